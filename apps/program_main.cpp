@@ -1,0 +1,86 @@
+#include "apps/program_main.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "host/core/final_screen.h"
+#include "host/core/host_options.h"
+#include "host/core/snapshot_writer.h"
+#include "host/core/wav_writer.h"
+#include "host/headless/headless_host.h"
+#include "music/resident_player.h"
+#include "platform/machine.h"
+#include "platform/run_error.h"
+#include "platform/vga_state.h"
+
+namespace apps {
+
+int RunProgram(int argc, char** argv, const char* program_name, ProgramBody body) {
+  host::ParsedOptions parsed = host::ParseHostOptions(argc, argv);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "%s: %s\n", program_name, parsed.error.c_str());
+    return host::kExitUsage;
+  }
+  host::HostOptions& options = parsed.options;
+  if (options.help) {
+    std::fputs(host::HostOptionsHelp(program_name).c_str(), stdout);
+    return 0;
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_directory(options.start_directory, ec)) {
+    std::fprintf(stderr, "%s: -C %s: no such directory\n", program_name,
+                 options.start_directory.c_str());
+    return host::kExitUsage;
+  }
+  host::Display display = host::ChooseDisplay(options.display);
+  if (display != host::Display::kNone) {
+    if (options.display != host::Display::kAuto) {
+      std::fprintf(stderr, "%s: this build has no %s host yet; use --display=none\n", program_name,
+                   display == host::Display::kWindow ? "window" : "terminal");
+      return host::kExitUsage;
+    }
+    std::fprintf(stderr, "%s: this build shows nothing yet (no window or terminal host): running "
+                 "with --display=none\n", program_name);
+  }
+
+  std::string error;
+  host::SnapshotWriter snapshots;
+  if (options.snapshots_dir && !snapshots.Open(*options.snapshots_dir, options.png, &error)) {
+    std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
+    return host::kExitUsage;
+  }
+  host::WavWriter audio;
+  if (options.audio_path && !audio.Open(*options.audio_path, music::kSampleRate, 1, &error)) {
+    std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
+    return host::kExitUsage;
+  }
+
+  host::HeadlessHost headless(std::move(options.keys), std::move(options.snapshot_at_us), snapshots,
+                              audio);
+  platform::MachineConfig config;
+  config.start_directory = options.start_directory;
+  if (options.heap_bytes) config.heap_bytes = *options.heap_bytes;
+  platform::BootMachine(config, &headless);
+  headless.TypeAhead();
+
+  platform::ProgramHalt halt;
+  try {
+    body();
+  } catch (const platform::ProgramHalt& stop) {
+    halt = stop;
+  }
+  // Whatever way the program ended, the music stops with it.
+  music::PlayerStop();
+  headless.Finish();
+  audio.Close();
+  snapshots.Write(host::SnapshotEvent::kExit, headless.NowMicros(), {}, halt.exit_code);
+
+  std::fputs(host::FinalScreenText(platform::Vga()).c_str(), stdout);
+  std::fflush(stdout);
+  if (!halt.report.empty()) std::fprintf(stderr, "%s\n", halt.report.c_str());
+  if (!halt.detail.empty()) std::fprintf(stderr, "%s: %s\n", program_name, halt.detail.c_str());
+  return halt.exit_code;
+}
+
+}  // namespace apps

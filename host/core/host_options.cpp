@@ -1,0 +1,147 @@
+#include "host/core/host_options.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+namespace host {
+
+namespace {
+
+std::optional<std::uint64_t> ParseUnsigned(std::string_view text) {
+  std::uint64_t value = 0;
+  if (text.empty()) return std::nullopt;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+ParsedOptions ParseHostOptions(int argc, const char* const* argv) {
+  ParsedOptions parsed;
+  HostOptions& o = parsed.options;
+  auto fail = [&](std::string message) {
+    parsed.error = std::move(message);
+    return parsed;
+  };
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    std::string_view name = arg, value;
+    bool has_value = false;
+    if (arg.starts_with("--")) {
+      auto eq = arg.find('=');
+      if (eq != std::string_view::npos) {
+        name = arg.substr(0, eq);
+        value = arg.substr(eq + 1);
+        has_value = true;
+      }
+    }
+    auto needs_value = [&](std::string_view option) -> bool {
+      if (has_value) return true;
+      if (i + 1 >= argc) return false;
+      value = argv[++i];
+      has_value = true;
+      (void)option;
+      return true;
+    };
+    if (name == "-h" || name == "--help") {
+      o.help = true;
+    } else if (name == "--display") {
+      if (!needs_value(name)) return fail("--display needs window, terminal or none");
+      if (value == "window") {
+        o.display = Display::kWindow;
+      } else if (value == "terminal") {
+        o.display = Display::kTerminal;
+      } else if (value == "none") {
+        o.display = Display::kNone;
+      } else {
+        return fail("--display takes window, terminal or none, not \"" + std::string(value) + "\"");
+      }
+    } else if (name == "-C") {
+      if (!needs_value(name)) return fail("-C needs a directory");
+      o.start_directory = std::string(value);
+    } else if (name == "--keys") {
+      if (!needs_value(name)) return fail("--keys needs a key script, e.g. --keys \"down enter\"");
+      KeyScriptResult script = ParseKeyScript(value);
+      if (!script.error.empty()) return fail(script.error);
+      o.keys_given = true;
+      o.keys = std::move(script.keys);
+    } else if (name == "--snapshots") {
+      if (!needs_value(name)) return fail("--snapshots needs a directory");
+      o.snapshots_dir = std::string(value);
+    } else if (name == "--snapshot-at") {
+      if (!needs_value(name)) return fail("--snapshot-at needs milliseconds, e.g. 100,2500");
+      std::string_view list = value;
+      while (!list.empty()) {
+        auto comma = list.find(',');
+        std::string_view item = list.substr(0, comma);
+        auto ms = ParseUnsigned(item);
+        if (!ms || *ms > 24ull * 3600 * 1000) {
+          return fail("--snapshot-at: \"" + std::string(item) + "\" is not a number of milliseconds");
+        }
+        o.snapshot_at_us.push_back(*ms * 1000);
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+      }
+      std::sort(o.snapshot_at_us.begin(), o.snapshot_at_us.end());
+    } else if (name == "--png") {
+      o.png = true;
+    } else if (name == "--audio") {
+      if (!needs_value(name)) return fail("--audio needs a file name, e.g. --audio music.wav");
+      o.audio_path = std::string(value);
+    } else if (name == "--mute") {
+      o.mute = true;
+    } else if (name == "--heap") {
+      if (!needs_value(name)) return fail("--heap needs a number of bytes");
+      auto bytes = ParseUnsigned(value);
+      if (!bytes || *bytes > 640 * 1024) return fail("--heap takes 0 to 655360 bytes");
+      o.heap_bytes = static_cast<std::uint32_t>(*bytes);
+    } else {
+      return fail("unknown option \"" + std::string(arg) + "\" (see --help)");
+    }
+  }
+  if (o.png && !o.snapshots_dir) return fail("--png needs --snapshots DIR");
+  if (!o.snapshot_at_us.empty() && !o.snapshots_dir) return fail("--snapshot-at needs --snapshots DIR");
+  return parsed;
+}
+
+std::string HostOptionsHelp(const std::string& program) {
+  return "Usage: " + program + " [host options]\n"
+         "\n"
+         "The program itself takes no arguments; these options say where it runs.\n"
+         "\n"
+         "  --display=window|terminal|none\n"
+         "                       where to show it (default: a window on a desktop, else\n"
+         "                       the terminal, else none)\n"
+         "  -C DIR               run as if started in DIR (data is read from DIR/res2)\n"
+         "  --keys SCRIPT        keys to type, e.g. \"down enter wait:500 esc\"\n"
+         "  --snapshots DIR      write DIR/NNNN.json at every key read and at the end\n"
+         "  --snapshot-at MS,... also snapshots at these moments of program time\n"
+         "  --png                with --snapshots, also a picture of each (NNNN.png)\n"
+         "  --audio FILE.wav     write the music as played to a WAV file\n"
+         "  --mute               no sound\n"
+         "  --heap BYTES         conventional memory left for the heap (default 460800)\n"
+         "  -h, --help           this text\n"
+         "\n"
+         "Key script tokens, separated by blanks or commas:\n"
+         "  enter esc space tab backspace, up down left right home end pgup pgdn ins del\n"
+         "  f1..f10, a single printable character, chr:HH (a character), ext:HH (an\n"
+         "  extended key's scan code), ctrl-break, wait:MS (later keys arrive MS later).\n"
+         "With --display=none the program ends with exit code 124 when it waits for a\n"
+         "key the script can no longer give.\n";
+}
+
+Display ChooseDisplay(Display asked) {
+  if (asked != Display::kAuto) return asked;
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((x11 && *x11) || (wayland && *wayland)) return Display::kWindow;
+  if (::isatty(0) && ::isatty(1)) return Display::kTerminal;
+  return Display::kNone;
+}
+
+}  // namespace host

@@ -1,0 +1,124 @@
+#include "host/core/snapshot_writer.h"
+
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+#include "host/render/png_writer.h"
+#include "platform/console.h"
+#include "platform/music_status.h"
+#include "platform/vga_state.h"
+
+namespace host {
+
+namespace {
+
+void AppendHex(std::string& out, const std::uint8_t* bytes, std::size_t count) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::size_t at = out.size();
+  out.resize(at + 2 * count);
+  for (std::size_t i = 0; i < count; ++i) {
+    out[at + 2 * i] = kDigits[bytes[i] >> 4];
+    out[at + 2 * i + 1] = kDigits[bytes[i] & 15];
+  }
+}
+
+void AppendJsonString(std::string& out, const std::string& text) {
+  out.push_back('"');
+  for (char c : text) {
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(c);
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04x", static_cast<unsigned char>(c));
+      out += esc;
+    } else {
+      out.push_back(c);
+    }
+  }
+  out.push_back('"');
+}
+
+const char* EventName(SnapshotEvent event) {
+  switch (event) {
+    case SnapshotEvent::kKey: return "key";
+    case SnapshotEvent::kTime: return "time";
+    case SnapshotEvent::kExit: return "exit";
+  }
+  return "time";
+}
+
+}  // namespace
+
+bool SnapshotWriter::Open(const std::filesystem::path& dir, bool pictures, std::string* error) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec || !std::filesystem::is_directory(dir)) {
+    *error = "cannot make the snapshot directory " + dir.string() + ": " + ec.message();
+    return false;
+  }
+  dir_ = dir;
+  pictures_ = pictures;
+  active_ = true;
+  sequence_ = 0;
+  return true;
+}
+
+void SnapshotWriter::Write(SnapshotEvent event, std::uint64_t time_us, const std::string& key,
+                           int exit_code) {
+  if (!active_) return;
+  const platform::VgaState& vga = platform::Vga();
+  ++sequence_;
+  char head[256];
+  std::snprintf(head, sizeof head, "{\"seq\": %d, \"time_ms\": %llu, \"event\": \"%s\"", sequence_,
+                static_cast<unsigned long long>(time_us / 1000), EventName(event));
+  std::string json = head;
+  if (event == SnapshotEvent::kKey) {
+    json += ", \"key\": ";
+    AppendJsonString(json, key);
+  }
+  std::snprintf(head, sizeof head,
+                ", \"mode\": %d, \"cursor\": {\"row\": %d, \"col\": %d, \"start\": %d, \"end\": "
+                "%d}, \"attr\": %d",
+                vga.mode, vga.cursor_row + 1, vga.cursor_col + 1, vga.cursor_start,
+                vga.cursor_end, platform::console::TextAttribute());
+  json += head;
+  json += ", \"text\": \"";
+  AppendHex(json, vga.text.data(), vga.text.size());
+  json += '"';
+  if (vga.mode == platform::kModeGraphics) {
+    json += ", \"vram\": \"";
+    AppendHex(json, vga.graphics.data(), platform::kGraphicsPixels);
+    json += '"';
+  }
+  json += ", \"dac\": \"";
+  for (const platform::DacColour& c : vga.dac) {
+    const std::uint8_t rgb[3] = {c.red, c.green, c.blue};
+    AppendHex(json, rgb, 3);
+  }
+  json += "\", \"font\": \"";
+  for (int glyph = 0; glyph < 256; ++glyph) {
+    AppendHex(json, vga.font.data() + glyph * platform::kGlyphSlotBytes, platform::kGlyphRows);
+  }
+  json += "\", \"music\": \"";
+  json += platform::MusicStatusName(platform::CurrentMusicStatus());
+  json += '"';
+  if (event == SnapshotEvent::kExit) json += ", \"exit_code\": " + std::to_string(exit_code);
+  json += "}\n";
+
+  char name[16];
+  std::snprintf(name, sizeof name, "%04d", sequence_);
+  std::ofstream out(dir_ / (std::string(name) + ".json"), std::ios::binary | std::ios::trunc);
+  out << json;
+  if (!out) std::fprintf(stderr, "cannot write snapshot %s in %s\n", name, dir_.c_str());
+  if (pictures_) {
+    render::RenderFrame(vga, dac_, render::RenderOptions{}, image_);
+    std::string error;
+    if (!render::WritePng(dir_ / (std::string(name) + ".png"), image_, &error)) {
+      std::fprintf(stderr, "cannot write picture %s: %s\n", name, error.c_str());
+    }
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,82 @@
+#include "host/headless/headless_host.h"
+
+#include <algorithm>
+#include <array>
+
+#include "music/resident_player.h"
+#include "platform/frame_tracker.h"
+#include "platform/keyboard.h"
+#include "platform/run_error.h"
+#include "platform/timer.h"
+
+namespace host {
+
+HeadlessHost::HeadlessHost(std::vector<ScriptedKey> keys, std::vector<std::uint64_t> snapshot_at_us,
+                           SnapshotWriter& snapshots, WavWriter& audio)
+    : keys_(std::move(keys)),
+      snapshot_at_us_(std::move(snapshot_at_us)),
+      snapshots_(snapshots),
+      audio_(audio) {}
+
+void HeadlessHost::Feed() {
+  // The script types as the buffer has room: no key is ever dropped.
+  while (next_key_ < keys_.size() && keys_[next_key_].at_us <= now_us_ &&
+         !platform::Keyboard().Full()) {
+    platform::Keyboard().Push(keys_[next_key_].key);
+    ++next_key_;
+  }
+}
+
+void HeadlessHost::RenderAudioTo(std::uint64_t t_us) {
+  if (!audio_.is_open()) return;
+  std::uint64_t due = t_us * music::kSampleRate / 1000000;
+  std::array<std::int16_t, 2048> buffer;
+  while (audio_samples_ < due) {
+    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(due - audio_samples_, buffer.size()));
+    {
+      std::lock_guard guard(platform::InterruptLock());
+      music::PlayerRender(buffer.data(), n);
+    }
+    audio_.Append(buffer.data(), n);
+    audio_samples_ += n;
+  }
+}
+
+void HeadlessHost::WaitUntil(std::uint64_t until_us) {
+  if (until_us <= now_us_) {
+    Feed();
+    return;
+  }
+  // Nothing changes while the program waits: every snapshot asked for a
+  // moment inside the wait shows the state it waits in.
+  while (next_snapshot_ < snapshot_at_us_.size() && snapshot_at_us_[next_snapshot_] < until_us) {
+    snapshots_.Write(SnapshotEvent::kTime, std::max(snapshot_at_us_[next_snapshot_], now_us_));
+    ++next_snapshot_;
+  }
+  platform::RunTimerUntil(
+      until_us,
+      [](std::uint64_t tick_us, void* self) { static_cast<HeadlessHost*>(self)->RenderAudioTo(tick_us); },
+      this);
+  RenderAudioTo(until_us);
+  now_us_ = until_us;
+  Feed();
+}
+
+void HeadlessHost::WaitForKey(std::uint64_t deadline_us) {
+  Feed();
+  if (!platform::Keyboard().Empty()) return;
+  if (next_key_ >= keys_.size()) {
+    throw platform::ProgramHalt{124, {}, "the key script has no more keys, and the program waits for one"};
+  }
+  std::uint64_t next = keys_[next_key_].at_us;
+  WaitUntil(std::min(next, deadline_us));
+}
+
+void HeadlessHost::Present() { platform::MarkPresented(); }
+
+void HeadlessHost::KeyTaken(const platform::KeyEntry& key) {
+  snapshots_.Write(SnapshotEvent::kKey, now_us_, key.name);
+  Feed();
+}
+
+}  // namespace host

@@ -1,0 +1,46 @@
+#pragma once
+// The host with no display: a virtual clock that waits take no wall time on,
+// keys from a script, snapshots at key reads and at given moments, and the
+// music written to a WAV file. Fully deterministic.
+#include <cstdint>
+#include <vector>
+
+#include "host/core/key_script.h"
+#include "host/core/snapshot_writer.h"
+#include "host/core/wav_writer.h"
+#include "platform/host_link.h"
+
+namespace host {
+
+class HeadlessHost : public platform::HostLink {
+ public:
+  // `snapshots` and `audio` may be inactive; they must outlive the host.
+  HeadlessHost(std::vector<ScriptedKey> keys, std::vector<std::uint64_t> snapshot_at_us,
+               SnapshotWriter& snapshots, WavWriter& audio);
+
+  // Puts the keys typed ahead into the keyboard buffer; call after booting.
+  void TypeAhead() { Feed(); }
+  // Writes the sound up to the present moment; call when the program ended.
+  void Finish() { RenderAudioTo(now_us_); }
+
+  std::uint64_t NowMicros() override { return now_us_; }
+  void WaitUntil(std::uint64_t until_us) override;
+  void WaitForKey(std::uint64_t deadline_us) override;
+  void Present() override;
+  void KeyTaken(const platform::KeyEntry& key) override;
+
+ private:
+  void Feed();
+  void RenderAudioTo(std::uint64_t t_us);
+
+  std::vector<ScriptedKey> keys_;
+  std::size_t next_key_ = 0;
+  std::vector<std::uint64_t> snapshot_at_us_;
+  std::size_t next_snapshot_ = 0;
+  SnapshotWriter& snapshots_;
+  WavWriter& audio_;
+  std::uint64_t audio_samples_ = 0;
+  std::uint64_t now_us_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,23 @@
+#pragma once
+// The heap of conventional memory: blocks of up to 65535 bytes over a fixed
+// budget, with the size of the largest free block. Allocation is first fit
+// in 8-byte units over the budget, so fragmentation is as real as the sizes.
+#include <cstdint>
+#include <source_location>
+
+namespace platform {
+
+// 640 KB less DOS, drivers and the program's image.
+inline constexpr std::uint32_t kDefaultHeapBytes = 450 * 1024;
+inline constexpr std::uint32_t kMaxBlockBytes = 65535;
+
+void ResetHeap(std::uint32_t budget_bytes);
+
+// A block of `size` bytes (1..65535); run-time error 203 when it cannot be had.
+void* GetMem(std::uint32_t size, std::source_location where = std::source_location::current());
+void FreeMem(void* block, std::uint32_t size);
+
+std::uint32_t MaxAvail();  // largest free block
+std::uint32_t MemAvail();  // all free bytes
+
+}  // namespace platform

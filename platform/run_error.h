@@ -1,0 +1,33 @@
+#pragma once
+// Ending the program: a halt with an exit code, or a run-time error with the
+// report "Runtime error NNN at SSSS:OOOO.". Both unwind to the host as a
+// ProgramHalt, so a program's code has no other error path.
+#include <source_location>
+#include <string>
+
+namespace platform {
+
+inline constexpr int kErrorFileNotFound = 2;
+inline constexpr int kErrorPathNotFound = 3;
+inline constexpr int kErrorAccessDenied = 5;
+inline constexpr int kErrorDiskRead = 100;
+inline constexpr int kErrorHeapOverflow = 203;
+inline constexpr int kExitBreak = 255;
+
+struct ProgramHalt {
+  int exit_code = 0;
+  std::string report;  // the run-time error line, without line end; empty for a halt
+  std::string detail;  // for a person: which file and what went wrong
+};
+
+[[noreturn]] void Halt(int exit_code);
+[[noreturn]] void RunError(int code, std::string detail,
+                           std::source_location where = std::source_location::current());
+
+// "Runtime error 002 at 1A2B:0033." for a call site.
+std::string RunErrorReport(int code, std::source_location where);
+
+// A person's words for a DOS error code ("file not found").
+const char* DosErrorText(int code);
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+#!/bin/sh
+# Regenerates the two code page 437 fonts from Debian's console fonts:
+#   platform/builtin_font_8x16.cpp   the video BIOS's built-in 8x16 font (VGA16 face)
+#   examples/issue1/res2/fe_8x16.fnt the sample issue's own font (Terminus 16)
+# Both faces come from console-setup-linux. Each PSF of that package holds
+# only the characters of its code set, so the FullGreek fonts (which have
+# all the graphic and box-drawing characters) are taken first and the Uni2 /
+# Uni3 fonts of the same face fill in the few Latin letters they lack.
+#
+# Usage: tools/make_fonts.sh
+# The converter is $PSF_TO_FNT if set, else compiled here from its sources.
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+package=console-setup-linux
+fonts=/usr/share/consolefonts
+
+if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed'; then
+  apt-get install -y "$package"
+fi
+version=$(dpkg-query -W -f='${Version}' "$package")
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+tool=${PSF_TO_FNT:-}
+if [ -z "$tool" ]; then
+  tool=$tmp/psf_to_fnt
+  ${CXX:-c++} -std=c++20 -O2 -I"$root" "$root/tools/psf_to_fnt.cpp" "$root/platform/cp437.cpp" \
+    -o "$tool"
+fi
+
+for f in FullGreek-VGA16 Uni2-VGA16 FullGreek-Terminus16 Uni3-Terminus16; do
+  gzip -dc "$fonts/$f.psf.gz" >"$tmp/$f.psf"
+done
+
+echo "== built-in font" >&2
+(cd "$tmp" && "$tool" --cpp \
+  --note "The video BIOS's built-in 8x16 font, as a mode set loads it." \
+  --note "Made from the Debian package $package $version, files" \
+  --note "$fonts/FullGreek-VGA16.psf.gz and (for the characters it lacks)" \
+  --note "$fonts/Uni2-VGA16.psf.gz; licence in builtin_font_8x16.LICENSE." \
+  --note "Command: tools/make_fonts.sh, which runs" \
+  --note "  psf_to_fnt --cpp FullGreek-VGA16.psf --fallback Uni2-VGA16.psf OUT" \
+  FullGreek-VGA16.psf --fallback Uni2-VGA16.psf "$root/platform/builtin_font_8x16.cpp")
+
+echo "== magazine font" >&2
+mkdir -p "$root/examples/issue1/res2"
+(cd "$tmp" && "$tool" FullGreek-Terminus16.psf --fallback Uni3-Terminus16.psf \
+  "$root/examples/issue1/res2/fe_8x16.fnt")
