@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "host/core/final_screen.h"
@@ -15,6 +16,32 @@
 #include "platform/vga_state.h"
 
 namespace apps {
+
+namespace {
+
+// The host for the display asked for (or chosen by what this computer has).
+std::unique_ptr<host::ProgramHost> MakeHost(const char* program_name,
+                                            host::HostOptions& options,
+                                            host::SnapshotWriter& snapshots, host::WavWriter& audio,
+                                            std::string* error) {
+  host::Display display = host::ChooseDisplay(options.display);
+  if (display != host::Display::kNone) {
+    if (options.display != host::Display::kAuto) {
+      *error = std::string("this build has no ") +
+               (display == host::Display::kWindow ? "window" : "terminal") +
+               " host yet; use --display=none";
+      return nullptr;
+    }
+    std::fprintf(stderr,
+                 "%s: this build shows nothing yet (no window or terminal host): running with "
+                 "--display=none\n",
+                 program_name);
+  }
+  return std::make_unique<host::HeadlessHost>(std::move(options.keys),
+                                              std::move(options.snapshot_at_us), snapshots, audio);
+}
+
+}  // namespace
 
 int RunProgram(int argc, char** argv, const char* program_name, ProgramBody body) {
   host::ParsedOptions parsed = host::ParseHostOptions(argc, argv);
@@ -33,17 +60,6 @@ int RunProgram(int argc, char** argv, const char* program_name, ProgramBody body
                  options.start_directory.c_str());
     return host::kExitUsage;
   }
-  host::Display display = host::ChooseDisplay(options.display);
-  if (display != host::Display::kNone) {
-    if (options.display != host::Display::kAuto) {
-      std::fprintf(stderr, "%s: this build has no %s host yet; use --display=none\n", program_name,
-                   display == host::Display::kWindow ? "window" : "terminal");
-      return host::kExitUsage;
-    }
-    std::fprintf(stderr, "%s: this build shows nothing yet (no window or terminal host): running "
-                 "with --display=none\n", program_name);
-  }
-
   std::string error;
   host::SnapshotWriter snapshots;
   if (options.snapshots_dir && !snapshots.Open(*options.snapshots_dir, options.png, &error)) {
@@ -56,13 +72,17 @@ int RunProgram(int argc, char** argv, const char* program_name, ProgramBody body
     return host::kExitUsage;
   }
 
-  host::HeadlessHost headless(std::move(options.keys), std::move(options.snapshot_at_us), snapshots,
-                              audio);
+  std::unique_ptr<host::ProgramHost> program_host =
+      MakeHost(program_name, options, snapshots, audio, &error);
+  if (!program_host || !program_host->Start(&error)) {
+    std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
+    return host::kExitUsage;
+  }
   platform::MachineConfig config;
   config.start_directory = options.start_directory;
   if (options.heap_bytes) config.heap_bytes = *options.heap_bytes;
-  platform::BootMachine(config, &headless);
-  headless.TypeAhead();
+  platform::BootMachine(config, program_host.get());
+  program_host->AfterBoot();
 
   platform::ProgramHalt halt;
   try {
@@ -72,9 +92,9 @@ int RunProgram(int argc, char** argv, const char* program_name, ProgramBody body
   }
   // Whatever way the program ended, the music stops with it.
   music::PlayerStop();
-  headless.Finish();
+  program_host->Finish();
   audio.Close();
-  snapshots.Write(host::SnapshotEvent::kExit, headless.NowMicros(), {}, halt.exit_code);
+  snapshots.Write(host::SnapshotEvent::kExit, program_host->NowMicros(), {}, halt.exit_code);
 
   std::fputs(host::FinalScreenText(platform::Vga()).c_str(), stdout);
   std::fflush(stdout);

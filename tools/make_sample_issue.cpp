@@ -605,31 +605,39 @@ void DrawHalfBlockPicture(TextScreen& s, int col, int row, int width, int rows) 
   }
 }
 
-// A twisted bar, the effect of the companion program, in shading blocks: the
-// wider a face, the more it faces the viewer and the brighter it is drawn.
+// A twisted bar, the effect of the companion program, at half-cell width
+// (▌ and ▐ split a cell between two colours): the wider a face, the more it
+// faces the viewer and the brighter it is drawn.
 void DrawTextTwister(TextScreen& s, int col, int row, int width, int rows) {
-  struct Shade {
-    char32_t ch;
-    int colour;
-  };
-  static constexpr Shade kCool[] = {
-      {U'▒', kBlue}, {U'▓', kBlue}, {U'█', kCyan}, {U'█', kLightCyan}, {U'█', kWhite}};
-  static constexpr Shade kWarm[] = {
-      {U'▒', kMagenta}, {U'▓', kMagenta}, {U'█', kMagenta}, {U'█', kLightMagenta}, {U'█', kWhite}};
-  const double cx = col + width / 2.0;
-  const double radius = width / 2.0 / std::numbers::sqrt2;
+  static constexpr int kCool[] = {kBlue, kCyan, kLightCyan};
+  static constexpr int kWarm[] = {kRed, kLightRed, kYellow};
+  const int halves = 2 * width;
+  const double centre = halves / 2.0;
+  const double corner = halves / 2.0 - 0.5;  // distance of an edge from the axis
   for (int r = 0; r < rows; ++r) {
-    const double angle = 0.42 * r + 0.5 * std::sin(r * 0.3);
+    const double angle = 0.27 * r + 0.35 * std::sin(r * 0.5);
+    std::vector<int> colour(halves, kBlack);
     for (int k = 0; k < 4; ++k) {
-      const double a = cx + std::numbers::sqrt2 * radius * std::sin(angle + k * std::numbers::pi / 2);
-      const double b =
-          cx + std::numbers::sqrt2 * radius * std::sin(angle + (k + 1) * std::numbers::pi / 2);
+      const double a = centre + corner * std::sin(angle + k * std::numbers::pi / 2);
+      const double b = centre + corner * std::sin(angle + (k + 1) * std::numbers::pi / 2);
       if (b <= a) continue;  // turned away
-      const double facing = (b - a) / (2 * radius);  // 1 when square on
-      const int level = std::clamp(static_cast<int>(facing * 5.0), 0, 4);
-      const Shade shade = (k % 2 == 0 ? kCool : kWarm)[level];
-      for (int c = static_cast<int>(std::lround(a)); c < static_cast<int>(std::lround(b)); ++c)
-        s.Put(c, row + r, shade.ch, Attr(shade.colour, kBlack));
+      const double facing = (b - a) / (corner * std::numbers::sqrt2);  // 1 when square on
+      const int level = std::clamp(static_cast<int>(facing * facing * 3.0), 0, 2);
+      const int c = (k % 2 == 0 ? kCool : kWarm)[level];
+      for (int h = static_cast<int>(std::lround(a)); h < static_cast<int>(std::lround(b)); ++h)
+        colour[std::clamp(h, 0, halves - 1)] = c;
+    }
+    for (int cell = 0; cell < width; ++cell) {
+      const int left = colour[2 * cell], right = colour[2 * cell + 1];
+      if (left == right) {
+        s.Put(col + cell, row + r, U'█', Attr(left, kBlack));
+      } else if (right < 8) {
+        s.Put(col + cell, row + r, U'▌', Attr(left, right));
+      } else if (left < 8) {
+        s.Put(col + cell, row + r, U'▐', Attr(right, left));
+      } else {
+        s.Put(col + cell, row + r, U'▌', Attr(left, right & 7));
+      }
     }
   }
 }
@@ -679,9 +687,9 @@ std::string DrawContentsScreen(const IssueIndex& index) {
   s.Frame(42, 10, 79, 23, kSingle, Attr(kLightMagenta, kBlack));
   s.WriteCentred(42, 79, 10, "┤ en este número ├", Attr(kLightMagenta, kBlack));
   s.WriteCentred(42, 79, 10, " en este número ", Attr(kWhite, kBlack));
-  DrawHalfBlockPicture(s, 44, 11, 34, 7);
-  s.Write(44, 19, "Modo texto, paleta VGA, música FM", Attr(kLightCyan, kBlack));
-  s.Write(44, 20, "y el efecto twister, explicados.", Attr(kLightCyan, kBlack));
+  DrawHalfBlockPicture(s, 44, 11, 34, 6);
+  s.Write(44, 18, "Modo texto, paleta VGA, música FM", Attr(kLightCyan, kBlack));
+  s.Write(44, 19, "y el efecto twister, explicados.", Attr(kLightCyan, kBlack));
   s.Write(44, 21, "En un artículo, las flechas pasan", Attr(kLightGrey, kBlack));
   s.Write(44, 22, "página y ESC vuelve aquí.", Attr(kLightGrey, kBlack));
 

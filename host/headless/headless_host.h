@@ -8,20 +8,21 @@
 #include "host/core/key_script.h"
 #include "host/core/snapshot_writer.h"
 #include "host/core/wav_writer.h"
-#include "platform/host_link.h"
+#include "host/core/program_host.h"
 
 namespace host {
 
-class HeadlessHost : public platform::HostLink {
+class HeadlessHost : public ProgramHost {
  public:
   // `snapshots` and `audio` may be inactive; they must outlive the host.
   HeadlessHost(std::vector<ScriptedKey> keys, std::vector<std::uint64_t> snapshot_at_us,
                SnapshotWriter& snapshots, WavWriter& audio);
 
-  // Puts the keys typed ahead into the keyboard buffer; call after booting.
-  void TypeAhead() { Feed(); }
-  // Writes the sound up to the present moment; call when the program ended.
-  void Finish() { RenderAudioTo(now_us_); }
+  bool Start(std::string* /*error*/) override { return true; }
+  // The keys typed ahead go into the keyboard buffer.
+  void AfterBoot() override { Feed(); }
+  // Writes the sound up to the present moment.
+  void Finish() override { RenderAudioTo(now_us_); }
 
   std::uint64_t NowMicros() override { return now_us_; }
   void WaitUntil(std::uint64_t until_us) override;

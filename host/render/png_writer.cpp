@@ -2,6 +2,9 @@
 
 #include <png.h>
 
+#include <zlib.h>
+
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,45 +21,102 @@ bool Fail(std::string* error, std::string message) {
 
 }  // namespace
 
+namespace {
+
+// A picture of the VGA has at most 256 colours (it comes through the DAC):
+// stored as a palette image it is a third of the bytes to compress.
+bool ToPalette(const Image& image, std::vector<png_color>& palette,
+               std::vector<std::uint8_t>& indices) {
+  // A direct-mapped cache of colour -> index in front of the list of colours.
+  std::array<std::uint32_t, 256> cached_colour;
+  std::array<std::int16_t, 256> cached_index;
+  cached_index.fill(-1);
+  std::vector<std::uint32_t> colours;
+  indices.resize(image.pixels.size());
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+    const std::uint32_t px = image.pixels[i];
+    const std::uint8_t slot = static_cast<std::uint8_t>((px * 2654435761u) >> 24);
+    if (cached_index[slot] < 0 || cached_colour[slot] != px) {
+      std::size_t k = 0;
+      while (k < colours.size() && colours[k] != px) ++k;
+      if (k == colours.size()) {
+        if (colours.size() == 256) return false;
+        colours.push_back(px);
+      }
+      cached_colour[slot] = px;
+      cached_index[slot] = static_cast<std::int16_t>(k);
+    }
+    indices[i] = static_cast<std::uint8_t>(cached_index[slot]);
+  }
+  for (std::uint32_t c : colours) {
+    palette.push_back({static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8),
+                       static_cast<png_byte>(c)});
+  }
+  return true;
+}
+
+struct PngFile {
+  std::FILE* file = nullptr;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PngFile() {
+    if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+    if (file) std::fclose(file);
+  }
+};
+
+}  // namespace
+
 bool WritePng(const std::filesystem::path& path, const Image& image, std::string* error) {
   if (image.width <= 0 || image.height <= 0 ||
       image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
     return Fail(error, "image has no pixels or a pixel count that does not match its size");
   }
-
-  std::vector<std::uint8_t> rgb(image.pixels.size() * 3);
-  std::uint8_t* out = rgb.data();
-  for (const std::uint32_t px : image.pixels) {
-    *out++ = static_cast<std::uint8_t>(px >> 16);
-    *out++ = static_cast<std::uint8_t>(px >> 8);
-    *out++ = static_cast<std::uint8_t>(px);
+  std::vector<png_color> palette;
+  std::vector<std::uint8_t> bytes;
+  const bool indexed = ToPalette(image, palette, bytes);
+  if (!indexed) {
+    bytes.resize(image.pixels.size() * 3);
+    std::uint8_t* out = bytes.data();
+    for (const std::uint32_t px : image.pixels) {
+      *out++ = static_cast<std::uint8_t>(px >> 16);
+      *out++ = static_cast<std::uint8_t>(px >> 8);
+      *out++ = static_cast<std::uint8_t>(px);
+    }
   }
+  const std::size_t row_bytes = static_cast<std::size_t>(image.width) * (indexed ? 1 : 3);
 
-  std::FILE* file = std::fopen(path.string().c_str(), "wb");
-  if (!file) return Fail(error, path.string() + ": " + std::strerror(errno));
-
-  // The simplified API reports failures through png.message rather than
-  // longjmp, so no libpng state outlives this function.
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(image.width);
-  png.height = static_cast<png_uint_32>(image.height);
-  png.format = PNG_FORMAT_RGB;
-  png.flags = PNG_IMAGE_FLAG_FAST;  // snapshots: speed over size (about 25% larger)
-  const bool written =
-      png_image_write_to_stdio(&png, file, 0, rgb.data(), image.width * 3, nullptr) != 0;
-  std::string reason = written ? std::string() : std::string(png.message);
-  png_image_free(&png);
-  const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
-  if (written && !flushed) reason = std::strerror(errno);
-  const bool closed = std::fclose(file) == 0;
-  if (written && flushed && !closed) reason = std::strerror(errno);
-
+  PngFile f;
+  f.file = std::fopen(path.string().c_str(), "wb");
+  if (!f.file) return Fail(error, path.string() + ": " + std::strerror(errno));
+  f.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (f.png) f.info = png_create_info_struct(f.png);
+  volatile bool written = false;
+  if (f.png && f.info) {
+    // libpng reports errors by longjmp; nothing with a destructor lives between here and it.
+    if (setjmp(png_jmpbuf(f.png)) == 0) {
+      png_init_io(f.png, f.file);
+      png_set_compression_level(f.png, 1);  // snapshots: speed over size
+      png_set_compression_strategy(f.png, Z_RLE);
+      png_set_filter(f.png, 0, indexed ? PNG_FILTER_NONE : PNG_FILTER_SUB);
+      png_set_IHDR(f.png, f.info, static_cast<png_uint_32>(image.width),
+                   static_cast<png_uint_32>(image.height), 8,
+                   indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                   PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+      if (indexed) png_set_PLTE(f.png, f.info, palette.data(), static_cast<int>(palette.size()));
+      png_write_info(f.png, f.info);
+      for (int y = 0; y < image.height; ++y) png_write_row(f.png, bytes.data() + y * row_bytes);
+      png_write_end(f.png, f.info);
+      written = true;
+    }
+  }
+  const bool flushed = written && std::fflush(f.file) == 0 && !std::ferror(f.file);
+  const bool closed = std::fclose(f.file) == 0;
+  f.file = nullptr;
   if (written && flushed && closed) return true;
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
-  return Fail(error, path.string() + ": " + reason);
+  return Fail(error, path.string() + ": cannot write the picture");
 }
 
 }  // namespace host::render

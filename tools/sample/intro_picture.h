@@ -274,8 +274,8 @@ inline void DrawSun(Canvas& c) {
   constexpr int cx = 160, cy = 112, r = 48;
   for (int y = cy - r; y < kHorizon; ++y) {
     // Stripes cut the lower half; they widen towards the horizon.
-    const int below = y - (cy - 6);
-    if (below >= 0 && below % 9 < 1 + below / 8) continue;
+    const int below = y - (cy - 18);
+    if (below >= 0 && below % 8 < 1 + below / 10) continue;
     const int half = static_cast<int>(std::sqrt(static_cast<double>(r * r - (y - cy) * (y - cy))));
     const int index = kSun + std::clamp((y - (cy - r)) * 32 / (kHorizon - (cy - r)), 0, 31);
     for (int x = cx - half; x <= cx + half; ++x) c.at(x, y) = static_cast<std::uint8_t>(index);
@@ -322,7 +322,7 @@ inline void DrawFloor(Canvas& c) {
       if (!line) {
         const double wx0 = (x - 160.0) * z / kFocal;
         const double wx1 = (x + 1 - 160.0) * z / kFocal;
-        line = std::floor(wx0 / 6.0) != std::floor(wx1 / 6.0);
+        line = std::floor(wx0 / 3.5) != std::floor(wx1 / 3.5);
       }
       c.at(x, y) = static_cast<std::uint8_t>(line ? glow : base);
     }
