@@ -24,6 +24,7 @@ constexpr std::uint8_t White = 15, Black = 0, Red = 4;
 
 // Entry k's title, centred on column 27 of row k + 10. Only the title's own
 // characters are written, so the highlight is exactly as wide as the title.
+// An entry number that names no article writes nothing.
 void WriteTitle(std::uint8_t entry, std::uint8_t background) {
   if (entry < 1 || entry > MagazineIndex.articleCount) return;
   const auto& title = MagazineIndex.articles[entry].menuTitle;

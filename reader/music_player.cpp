@@ -60,7 +60,8 @@ bool LoadModule(std::string_view path) {
 }
 
 void StartMusic() {
-  if (MusicPlayer.playing || MusicPlayer.moduleMemory == nullptr) return;
+  // A fading module is not started again: fading is left only by ReleaseMusic.
+  if (MusicPlayer.playing || MusicPlayer.fading || MusicPlayer.moduleMemory == nullptr) return;
   // From the module's beginning, driven by the timer tick; the tick handler
   // does not chain to the one it replaced.
   music::PlayerStart(MusicPlayer.moduleMemory, MusicPlayer.size);

@@ -25,7 +25,7 @@ void ResetMusicPlayer();
 // freed first. A read error after the open is a run-time error.
 bool LoadModule(std::string_view path);
 
-// Starts the player on the module in memory, unless it plays already.
+// Starts the player on the module in memory, unless it plays or fades already.
 void StartMusic();
 
 // Lets the playing music fade to silence; the player runs on silently.

@@ -213,7 +213,8 @@ class MarkingHost : public testsupport::VirtualHost {
  public:
   void KeyTaken(const platform::KeyEntry& key) override {
     VirtualHost::KeyTaken(key);
-    if (key.name == "a") std::memcpy(&platform::Vga().text[platform::TextCellOffset(40, 10)], "m\x07k\x07", 4);
+    if (key.name != "a") return;
+    std::memcpy(&platform::Vga().text[platform::TextCellOffset(40, 10)], "m\x07k\x07", 4);
   }
 };
 

@@ -31,7 +31,6 @@
 #include <iterator>
 #include <numbers>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -46,9 +45,9 @@ namespace {
 
 constexpr int kLinesPerPage = 23;
 constexpr int kMaxBodyLines = 315;
-constexpr int kMaxShownWidth = 80;   // a wider line wraps onto the next row
-constexpr int kMaxLineBytes = 120;   // the reader keeps this much of a line
-constexpr int kMaxHeaderLength = 20; // author, article title and menu title
+constexpr int kMaxShownWidth = 80;    // a wider line wraps onto the next row
+constexpr int kMaxLineBytes = 120;    // the reader keeps this much of a line
+constexpr int kMaxHeaderLength = 20;  // author, article title and menu title
 constexpr int kMaxArticles = 12;
 constexpr std::uint8_t kTextColourMarker = 0xA6;
 constexpr std::uint8_t kBackgroundMarker = 0xA7;
@@ -165,7 +164,12 @@ std::uint8_t PrintableByte(char32_t c, const Where& where) {
         where.Say("'" + EncodeUtf8(c) + "' (" + CodePointName(c) + ") is not in code page 437"));
   }
   switch (byte) {
-    case 0x00: case 0x07: case 0x08: case 0x0A: case 0x0D: case 0x1A:
+    case 0x00:
+    case 0x07:
+    case 0x08:
+    case 0x0A:
+    case 0x0D:
+    case 0x1A:
       throw SourceError(where.Say(CodePointName(c) + " would be the control byte " +
                                   std::to_string(byte) + " of code page 437"));
     default:
@@ -183,7 +187,9 @@ std::string PlainCp437(std::string_view utf8, const Where& where) {
   return out;
 }
 
-char HexDigit(int v) { return "0123456789ABCDEF"[v]; }
+char HexDigit(int v) {
+  return "0123456789ABCDEF"[v];
+}
 
 // ---- articles -------------------------------------------------------------
 
@@ -217,7 +223,8 @@ BodyLine ConvertBodyLine(std::string_view utf8, Colours& colours, const Where& w
         continue;
       }
       const std::size_t close = text.find(U'}', i);
-      const std::u32string tag = text.substr(i + 1, close == std::u32string::npos ? 0 : close - i - 1);
+      const std::u32string tag =
+          text.substr(i + 1, close == std::u32string::npos ? 0 : close - i - 1);
       const bool fg = tag.size() == 4 && tag.starts_with(U"fg:");
       const bool bg = tag.size() == 4 && tag.starts_with(U"bg:");
       int value = -1;
@@ -300,12 +307,25 @@ ArticleFile ConvertArticle(const fs::path& source) {
   for (std::size_t i = 0; i < body.size(); ++i) {
     BodyLine& line = body[i];
     if (i % kLinesPerPage == 0 && !(running == kPageStart)) {
+      // Markers that open the line, before its first shown character, make a
+      // restore of the same colour needless.
+      bool setsFg = false, setsBg = false;
+      for (std::size_t k = 0; k + 1 < line.bytes.size(); k += 2) {
+        const auto b = static_cast<std::uint8_t>(line.bytes[k]);
+        if (b == kTextColourMarker) {
+          setsFg = true;
+        } else if (b == kBackgroundMarker) {
+          setsBg = true;
+        } else {
+          break;
+        }
+      }
       std::string restore;
-      if (running.fg != kPageStart.fg) {
+      if (running.fg != kPageStart.fg && !setsFg) {
         restore += static_cast<char>(kTextColourMarker);
         restore += HexDigit(running.fg);
       }
-      if (running.bg != kPageStart.bg) {
+      if (running.bg != kPageStart.bg && !setsBg) {
         restore += static_cast<char>(kBackgroundMarker);
         restore += HexDigit(running.bg);
       }
@@ -441,8 +461,22 @@ constexpr std::uint8_t Attr(int fg, int bg) {
 }
 
 enum Colour {
-  kBlack, kBlue, kGreen, kCyan, kRed, kMagenta, kBrown, kLightGrey,
-  kDarkGrey, kLightBlue, kLightGreen, kLightCyan, kLightRed, kLightMagenta, kYellow, kWhite
+  kBlack,
+  kBlue,
+  kGreen,
+  kCyan,
+  kRed,
+  kMagenta,
+  kBrown,
+  kLightGrey,
+  kDarkGrey,
+  kLightBlue,
+  kLightGreen,
+  kLightCyan,
+  kLightRed,
+  kLightMagenta,
+  kYellow,
+  kWhite
 };
 
 struct FrameStyle {
@@ -457,15 +491,14 @@ class TextScreen {
   TextScreen() : cells_(4000, 0) { Fill(1, 1, 80, 25, U' ', Attr(kLightGrey, kBlack)); }
 
   void Put(int col, int row, char32_t ch, std::uint8_t attr) {
-    if (col < 1 || col > 80 || row < 1 || row > 25) throw SourceError("contents screen: cell off screen");
+    if (col < 1 || col > 80 || row < 1 || row > 25)
+      throw SourceError("contents screen: cell off screen");
     const int byte = platform::UnicodeToCp437(ch);
-    if (byte < 0) throw SourceError("contents screen: " + CodePointName(ch) + " is not in code page 437");
+    if (byte < 0)
+      throw SourceError("contents screen: " + CodePointName(ch) + " is not in code page 437");
     const std::size_t at = ((row - 1) * 80 + (col - 1)) * 2;
     cells_[at] = static_cast<char>(byte);
     cells_[at + 1] = static_cast<char>(attr);
-  }
-  void SetAttr(int col, int row, std::uint8_t attr) {
-    cells_[((row - 1) * 80 + (col - 1)) * 2 + 1] = static_cast<char>(attr);
   }
   void Write(int col, int row, std::string_view utf8, std::uint8_t attr) {
     for (char32_t c : DecodeUtf8(utf8, {"contents screen", 0})) Put(col++, row, c, attr);
@@ -620,7 +653,7 @@ void DrawTextTwister(TextScreen& s, int col, int row, int width, int rows) {
     for (int k = 0; k < 4; ++k) {
       const double a = centre + corner * std::sin(angle + k * std::numbers::pi / 2);
       const double b = centre + corner * std::sin(angle + (k + 1) * std::numbers::pi / 2);
-      if (b <= a) continue;  // turned away
+      if (b <= a) continue;                                            // turned away
       const double facing = (b - a) / (corner * std::numbers::sqrt2);  // 1 when square on
       const int level = std::clamp(static_cast<int>(facing * facing * 3.0), 0, 2);
       const int c = (k % 2 == 0 ? kCool : kWarm)[level];
@@ -659,7 +692,8 @@ std::string DrawContentsScreen(const IssueIndex& index) {
   DrawBigText(s, bannerLeft, 2, name, kNameRows, Attr(kWhite, kBlack), Attr(kBlue, kBlack));
   DrawBigText(s, bannerLeft + nameWidth + 4, 2, number, kNumberRows, Attr(kWhite, kBlack),
               Attr(kRed, kBlack));
-  s.WriteCentred(1, 80, 8, "╡ la revista en disco para tu PC · número 1 ╞", Attr(kLightCyan, kBlack));
+  s.WriteCentred(1, 80, 8, "╡ la revista en disco para tu PC · número 1 ╞",
+                 Attr(kLightCyan, kBlack));
   s.WriteCentred(1, 80, 8, " la revista en disco para tu PC · número 1 ", Attr(kYellow, kBlack));
 
   // Menu panel: the reader writes the titles white on black centred on column
@@ -743,8 +777,7 @@ int Run(const fs::path& root) {
   const sample::PcxFile pcx = sample::EncodePcx(sample::DrawIntroPicture());
   if (pcx.pixelDataSize > 65535) throw SourceError("intro picture: pixel data over 65535 bytes");
   std::printf("%-12s %zu bytes of coded pixels\n", index.introPicture.c_str(), pcx.pixelDataSize);
-  files.emplace_back(index.introPicture,
-                     std::string(pcx.bytes.begin(), pcx.bytes.end()));
+  files.emplace_back(index.introPicture, std::string(pcx.bytes.begin(), pcx.bytes.end()));
 
   for (const auto& [file, bytes] : files) WriteWholeFile(output / file, bytes);
   return 0;

@@ -88,17 +88,17 @@ TEST_F(TwisterTablesTest, TwistStepIsZeroAtTheTurnsOfAQuarter) {
 // tie of FaceColour1[192], so a computation in long double must agree.
 TEST_F(TwisterTablesTest, EveryEntryAgreesWithLongDouble) {
   constexpr long double kPi = std::numbers::pi_v<long double>;
-  auto rad = [&](long double degrees) { return degrees * kPi / 180; };
+  auto rad = [](long double degrees) { return degrees * kPi / 180; };
   auto round = [](long double x) { return static_cast<int>(std::lround(x)); };
   for (int i = 0; i < 256; ++i) {
     SCOPED_TRACE(i);
     const long double a = 90.0L * i / 256;
     const long double b = 360.0L * i / 256;
-    const int width1 = round(std::sin(rad(a)) * 60);
-    const int width2 = round(std::cos(rad(a)) * 60);
-    EXPECT_EQ(t.FaceWidth1[i], width1);
-    EXPECT_EQ(t.FaceWidth2[i], width2);
-    if (i != 192) EXPECT_EQ(t.FaceColour1[i], round((std::cos(rad(157.5L - a)) + 1) * 63 / 2));
+    EXPECT_EQ(t.FaceWidth1[i], round(std::sin(rad(a)) * 60));
+    EXPECT_EQ(t.FaceWidth2[i], round(std::cos(rad(a)) * 60));
+    if (i != 192) {
+      EXPECT_EQ(t.FaceColour1[i], round((std::cos(rad(157.5L - a)) + 1) * 63 / 2));
+    }
     EXPECT_EQ(t.FaceColour2[i], round((std::cos(rad(67.5L - a)) + 1) * 63 / 2));
     EXPECT_EQ(t.SwayOffset[i], round(std::sin(rad(2 * b)) * 60));
     const int turn = round(std::cos(rad(b)) * 256);

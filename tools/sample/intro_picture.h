@@ -32,20 +32,20 @@ struct Picture {
 namespace intro_detail {
 
 // ---- palette layout -------------------------------------------------------
-inline constexpr int kStar = 1;        // 1..4: bright to dim stars
-inline constexpr int kOutline = 5;     // dark rim round the lettering
-inline constexpr int kSubtitle = 6;    // subtitle lettering
-inline constexpr int kRidge = 7;       // sunlit rim of the far mountains
-inline constexpr int kSky = 16;        // 64 rows of sky, top to horizon
-inline constexpr int kSun = 80;        // 32 rows of sun, top to bottom
-inline constexpr int kFloor = 112;     // 32 steps of floor, horizon to front
-inline constexpr int kGrid = 144;      // 32 grid line brightnesses, far to near
-inline constexpr int kTitle = 176;     // 28 rows of the main title, plus highlight
+inline constexpr int kStar = 1;      // 1..4: bright to dim stars
+inline constexpr int kOutline = 5;   // dark rim round the lettering
+inline constexpr int kSubtitle = 6;  // subtitle lettering
+inline constexpr int kRidge = 7;     // sunlit rim of the far mountains
+inline constexpr int kSky = 16;      // 64 rows of sky, top to horizon
+inline constexpr int kSun = 80;      // 32 rows of sun, top to bottom
+inline constexpr int kFloor = 112;   // 32 steps of floor, horizon to front
+inline constexpr int kGrid = 144;    // 32 grid line brightnesses, far to near
+inline constexpr int kTitle = 176;   // 28 rows of the main title, plus highlight
 inline constexpr int kTitleLight = 204;
-inline constexpr int kFarHills = 208;  // 8 rows of far range
-inline constexpr int kNearHills = 216; // 8 rows of near range
-inline constexpr int kShadow = 224;    // 16 darkened sky steps for the title's shadow
-inline constexpr int kBadge = 240;     // 16 rows of the "#1"
+inline constexpr int kFarHills = 208;   // 8 rows of far range
+inline constexpr int kNearHills = 216;  // 8 rows of near range
+inline constexpr int kShadow = 224;     // 16 darkened sky steps for the title's shadow
+inline constexpr int kBadge = 240;      // 16 rows of the "#1"
 
 inline constexpr int kHorizon = 134;
 
@@ -55,7 +55,8 @@ struct Stop {
 };
 
 // Linear blend through colour stops, `count` entries from `first`.
-inline void Ramp(std::array<Rgb6, 256>& pal, int first, int count, std::initializer_list<Stop> stops) {
+inline void Ramp(std::array<Rgb6, 256>& pal, int first, int count,
+                 std::initializer_list<Stop> stops) {
   for (int i = 0; i < count; ++i) {
     const double t = count == 1 ? 0.0 : static_cast<double>(i) / (count - 1);
     const Stop* lo = stops.begin();
@@ -183,7 +184,8 @@ inline Mask RenderText(std::string_view text) {
     for (const Glyph& candidate : kFont) {
       if (candidate.ch == c) g = &candidate;
     }
-    if (g == nullptr) throw std::runtime_error(std::string("pixel font has no glyph for '") + c + "'");
+    if (g == nullptr)
+      throw std::runtime_error(std::string("pixel font has no glyph for '") + c + "'");
     for (int row = 0; row < 7; ++row) {
       for (int col = 0; col < 5; ++col) {
         if (g->rows[row][col] == '#') m.set(x + col, row);
@@ -252,7 +254,9 @@ class Canvas {
   Picture& p_;
 };
 
-inline int SkyIndexAt(int y) { return kSky + std::clamp(y * 64 / kHorizon, 0, 63); }
+inline int SkyIndexAt(int y) {
+  return kSky + std::clamp(y * 64 / kHorizon, 0, 63);
+}
 
 inline void DrawSky(Canvas& c) {
   for (int y = 0; y < kHorizon; ++y) {
@@ -307,8 +311,8 @@ inline void DrawRange(Canvas& c, int colour, double base, double a, double b, do
 }
 
 inline void DrawFloor(Canvas& c) {
-  constexpr double kDepth = 520.0;  // depth of the first floor row below the horizon
-  constexpr double kLineStep = 9.0; // depth between horizontal lines
+  constexpr double kDepth = 520.0;   // depth of the first floor row below the horizon
+  constexpr double kLineStep = 9.0;  // depth between horizontal lines
   constexpr double kFocal = 150.0;
   for (int y = kHorizon; y < kPictureHeight; ++y) {
     const int dy = y - kHorizon + 1;
@@ -342,7 +346,8 @@ inline void DrawTitle(Canvas& c, std::string_view text, int left, int top, int r
         const int sx = left + x + 3, sy = top + y + 3;
         if (c.inside(sx, sy) && sy < kHorizon) {
           const int sky = SkyIndexAt(sy);
-          if (c.at(sx, sy) == sky) c.at(sx, sy) = static_cast<std::uint8_t>(kShadow + (sky - kSky) / 4);
+          if (c.at(sx, sy) == sky)
+            c.at(sx, sy) = static_cast<std::uint8_t>(kShadow + (sky - kSky) / 4);
         }
       }
     }
@@ -422,14 +427,14 @@ inline PcxFile EncodePcx(const Picture& p) {
   put16(6, 0);
   put16(8, kPictureWidth - 1);
   put16(10, kPictureHeight - 1);
-  put16(12, kPictureWidth);   // resolution: the screen's own
+  put16(12, kPictureWidth);  // resolution: the screen's own
   put16(14, kPictureHeight);
   for (int i = 0; i < 16; ++i) {  // 16-colour map: the first palette entries
     out[16 + 3 * i] = to8(p.palette[i].r);
     out[17 + 3 * i] = to8(p.palette[i].g);
     out[18 + 3 * i] = to8(p.palette[i].b);
   }
-  out[65] = 1;  // planes
+  out[65] = 1;               // planes
   put16(66, kPictureWidth);  // bytes per line (even, as the format asks)
   put16(68, 1);              // palette kind: colour
   put16(70, kPictureWidth);  // screen size in pixels
