@@ -54,3 +54,23 @@ void BM_Frame(benchmark::State& state) {
 BENCHMARK(BM_Frame)->DenseRange(1, 3);
 
 }  // namespace
+namespace {
+void BM_DrawOnly(benchmark::State& state) {
+  StartTwister();
+  std::uint16_t f = 0;
+  for (auto _ : state) {
+    twister::DrawStage3(f, f); f+=4;
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_DrawOnly);
+void BM_Draw1Only(benchmark::State& state) {
+  StartTwister();
+  std::uint16_t f = 0;
+  for (auto _ : state) {
+    twister::DrawStage1(f++);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Draw1Only);
+}

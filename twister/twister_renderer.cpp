@@ -36,11 +36,39 @@ void TwisterShutDown() {
   vga::SetTextMode();
 }
 
+namespace {
+
+// Fills `count` bytes (0 to 60) with `value` by whole 8- and 16-byte stores,
+// the last overlapping the one before it: a span costs a few stores and no
+// call, where a frame has 400 of them.
+void FillSpan(std::uint8_t* to, std::uint8_t value, std::size_t count) {
+  const std::uint64_t eight = 0x0101010101010101u * value;
+  if (count >= 16) {
+    std::uint8_t sixteen[16];
+    std::memcpy(sixteen, &eight, 8);
+    std::memcpy(sixteen + 8, &eight, 8);
+    for (std::size_t i = 16; i < count; i += 16) std::memcpy(to + i - 16, sixteen, 16);
+    std::memcpy(to + count - 16, sixteen, 16);
+  } else if (count >= 8) {
+    std::memcpy(to, &eight, 8);
+    std::memcpy(to + count - 8, &eight, 8);
+  } else if (count >= 4) {
+    std::memcpy(to, &eight, 4);
+    std::memcpy(to + count - 4, &eight, 4);
+  } else if (count > 0) {
+    to[0] = value;
+    to[count / 2] = value;
+    to[count - 1] = value;
+  }
+}
+
+}  // namespace
+
 void DrawBarLine(std::uint8_t y, std::uint8_t k, std::int16_t h) {
   const TwisterTables& t = twisterTables;
   std::uint8_t* start = twisterState.FrameBuffer + (ScreenWidth * y + t.BarLeft[k] + h);
-  std::memset(start, t.FaceColour1[k], static_cast<std::size_t>(t.FaceWidth1[k]));
-  std::memset(start + t.FaceWidth1[k], t.FaceColour2[k], static_cast<std::size_t>(t.FaceWidth2[k]));
+  FillSpan(start, t.FaceColour1[k], static_cast<std::size_t>(t.FaceWidth1[k]));
+  FillSpan(start + t.FaceWidth1[k], t.FaceColour2[k], static_cast<std::size_t>(t.FaceWidth2[k]));
 }
 
 // Sums are taken modulo 65536 before they are reduced; every reduction
