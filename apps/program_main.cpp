@@ -95,6 +95,7 @@ int RunProgram(int argc, char** argv, const char* program_name, ProgramBody body
   program_host->Finish();
   audio.Close();
   snapshots.Write(host::SnapshotEvent::kExit, program_host->NowMicros(), {}, halt.exit_code);
+  snapshots.Flush();
 
   std::fputs(host::FinalScreenText(platform::Vga()).c_str(), stdout);
   std::fflush(stdout);

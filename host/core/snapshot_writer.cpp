@@ -1,6 +1,8 @@
 #include "host/core/snapshot_writer.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <thread>
 #include <fstream>
 #include <system_error>
 
@@ -113,12 +115,26 @@ void SnapshotWriter::Write(SnapshotEvent event, std::uint64_t time_us, const std
   out << json;
   if (!out) std::fprintf(stderr, "cannot write snapshot %s in %s\n", name, dir_.c_str());
   if (pictures_) {
-    render::RenderFrame(vga, dac_, render::RenderOptions{}, image_);
-    std::string error;
-    if (!render::WritePng(dir_ / (std::string(name) + ".png"), image_, &error)) {
-      std::fprintf(stderr, "cannot write picture %s: %s\n", name, error.c_str());
+    render::Image image;
+    render::RenderFrame(vga, dac_, render::RenderOptions{}, image);
+    const std::size_t most = std::max(1u, std::thread::hardware_concurrency());
+    while (pictures_pending_.size() >= most) {
+      pictures_pending_.front().get();
+      pictures_pending_.pop_front();
     }
+    pictures_pending_.push_back(std::async(
+        std::launch::async, [path = dir_ / (std::string(name) + ".png"), image = std::move(image)] {
+          std::string error;
+          if (!render::WritePng(path, image, &error)) {
+            std::fprintf(stderr, "cannot write picture %s: %s\n", path.c_str(), error.c_str());
+          }
+        }));
   }
+}
+
+void SnapshotWriter::Flush() {
+  for (auto& pending : pictures_pending_) pending.get();
+  pictures_pending_.clear();
 }
 
 }  // namespace host

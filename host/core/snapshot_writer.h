@@ -3,7 +3,9 @@
 // JSON object each with the time, the event, the video state and the music
 // state.
 #include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <future>
 #include <string>
 
 #include "host/render/picture.h"
@@ -14,6 +16,8 @@ enum class SnapshotEvent { kKey, kTime, kExit };
 
 class SnapshotWriter {
  public:
+  ~SnapshotWriter() { Flush(); }
+
   // Creates the directory if needed; false with a reason when it cannot.
   bool Open(const std::filesystem::path& dir, bool pictures, std::string* error);
   bool active() const { return active_; }
@@ -25,13 +29,18 @@ class SnapshotWriter {
 
   int written() const { return sequence_; }
 
+  // Waits until every picture has been written.
+  void Flush();
+
  private:
   bool active_ = false;
   bool pictures_ = false;
   std::filesystem::path dir_;
   int sequence_ = 0;
   render::DacTable dac_;
-  render::Image image_;
+  // Pictures are compressed on other threads, a few at a time, so a run
+  // with --png costs little more than one without.
+  std::deque<std::future<void>> pictures_pending_;
 };
 
 }  // namespace host
