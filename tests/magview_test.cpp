@@ -288,6 +288,19 @@ TEST_F(MagviewTest, FileErrorsStopWithTheirNumberAndNoShutDown) {
   }
 }
 
+TEST_F(MagviewTest, CtrlBreakAndHeapOverflowEndWithoutShutDown) {
+  auto broken = Run("down ctrl-break esc");
+  EXPECT_EQ(broken.exit_code, 255);
+  EXPECT_EQ(broken.err, "");
+  EXPECT_EQ(broken.out.find("KORMALINTA #2"), std::string::npos);
+
+  // Too little memory for the picture loader's 65535-byte block.
+  auto starved = RunProcess({MAGVIEW_PATH, "--display=none", "-C", dir_.string(), "--keys", "esc",
+                             "--heap", "60000"});
+  EXPECT_EQ(starved.exit_code, 203);
+  EXPECT_TRUE(starved.err.starts_with("Runtime error 203 at ")) << starved.err;
+}
+
 TEST_F(MagviewTest, TheSampleIssueReadsToTheEnd) {
   auto result = RunProcess({MAGVIEW_PATH, "--display=none", "-C",
                             std::string(KORMALINTA_SOURCE_DIR) + "/examples/issue1", "--keys",
