@@ -127,16 +127,15 @@ void WriteNumber(long value) {
 }
 
 bool KeyPressed() {
-  if (State().scan_pending) return true;
   const std::uint64_t refresh = NextRefreshMicros(NowMicros());
   if (ScreenChangedSincePresent()) {
     // The frame just drawn is shown before the keyboard is looked at.
     Host().WaitUntil(refresh);
     Host().Present();
-    if (!Keyboard().Empty()) return true;
+    if (State().scan_pending || !Keyboard().Empty()) return true;
     Host().WaitForKey(NowMicros());
   } else {
-    if (!Keyboard().Empty()) return true;
+    if (State().scan_pending || !Keyboard().Empty()) return true;
     Host().WaitForKey(refresh);
   }
   return !Keyboard().Empty();

@@ -1,5 +1,6 @@
 #include "twister/twister_renderer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/console.h"
@@ -38,17 +39,21 @@ void TwisterShutDown() {
 
 namespace {
 
-// Fills `count` bytes (0 to 60) with `value` by whole 8- and 16-byte stores,
-// the last overlapping the one before it: a span costs a few stores and no
-// call, where a frame has 400 of them.
+// Fills `count` bytes (0 to 60) with `value`. Spans of 16 bytes or more take
+// four 16-byte stores that overlap but never leave the span, shorter ones two
+// 8- or 4-byte stores or single bytes: a few stores and no call for each of
+// the 400 spans of a frame.
 void FillSpan(std::uint8_t* to, std::uint8_t value, std::size_t count) {
   const std::uint64_t eight = 0x0101010101010101u * value;
   if (count >= 16) {
     std::uint8_t sixteen[16];
     std::memcpy(sixteen, &eight, 8);
     std::memcpy(sixteen + 8, &eight, 8);
-    for (std::size_t i = 16; i < count; i += 16) std::memcpy(to + i - 16, sixteen, 16);
-    std::memcpy(to + count - 16, sixteen, 16);
+    const std::size_t last = count - 16;
+    std::memcpy(to, sixteen, 16);
+    std::memcpy(to + std::min<std::size_t>(16, last), sixteen, 16);
+    std::memcpy(to + std::min<std::size_t>(32, last), sixteen, 16);
+    std::memcpy(to + last, sixteen, 16);
   } else if (count >= 8) {
     std::memcpy(to, &eight, 8);
     std::memcpy(to + count - 8, &eight, 8);
@@ -62,6 +67,13 @@ void FillSpan(std::uint8_t* to, std::uint8_t value, std::size_t count) {
   }
 }
 
+// Sums are taken modulo 65536 before they are reduced; every reduction
+// divides 65536, so a counter's wrap makes no jump in the picture.
+std::uint8_t Low8(std::uint16_t sum) { return static_cast<std::uint8_t>(sum & 0xFF); }
+
+// Drops the lowest bit and keeps the next eight: one entry for two lines.
+std::uint8_t SwayIndex(std::uint16_t sum) { return static_cast<std::uint8_t>((sum >> 1) & 0xFF); }
+
 }  // namespace
 
 void DrawBarLine(std::uint8_t y, std::uint8_t k, std::int16_t h) {
@@ -71,24 +83,15 @@ void DrawBarLine(std::uint8_t y, std::uint8_t k, std::int16_t h) {
   FillSpan(start + t.FaceWidth1[k], t.FaceColour2[k], static_cast<std::size_t>(t.FaceWidth2[k]));
 }
 
-// Sums are taken modulo 65536 before they are reduced; every reduction
-// divides 65536, so a counter's wrap makes no jump in the picture.
-namespace {
-
-std::uint8_t Low8(std::uint16_t sum) { return static_cast<std::uint8_t>(sum & 0xFF); }
-
-// Drops the lowest bit and keeps the next eight: one entry for two lines.
-std::uint8_t SwayIndex(std::uint16_t sum) { return static_cast<std::uint8_t>((sum >> 1) & 0xFF); }
-
-}  // namespace
-
-void DrawStage1(std::uint16_t frame) {
+// The drawing operations are flattened (DrawBarLine and FillSpan inlined
+// into the line loop): a call per line costs as much as its stores.
+[[gnu::flatten]] void DrawStage1(std::uint16_t frame) {
   for (int y = 0; y < ScreenLines; ++y) {
     DrawBarLine(static_cast<std::uint8_t>(y), Low8(static_cast<std::uint16_t>(frame + 2 * y)), 0);
   }
 }
 
-void DrawStage2(std::uint16_t frame) {
+[[gnu::flatten]] void DrawStage2(std::uint16_t frame) {
   const TwisterTables& t = twisterTables;
   for (int y = 0; y < ScreenLines; ++y) {
     DrawBarLine(static_cast<std::uint8_t>(y), Low8(static_cast<std::uint16_t>(frame + 4 * y)),
@@ -96,7 +99,7 @@ void DrawStage2(std::uint16_t frame) {
   }
 }
 
-void DrawStage3(std::uint16_t twistFrame, std::uint16_t swayFrame) {
+[[gnu::flatten]] void DrawStage3(std::uint16_t twistFrame, std::uint16_t swayFrame) {
   const TwisterTables& t = twisterTables;
   for (int y = 0; y < ScreenLines; ++y) {
     DrawBarLine(static_cast<std::uint8_t>(y),

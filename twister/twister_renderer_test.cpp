@@ -106,6 +106,18 @@ TEST_F(TwisterRendererTest, DrawBarLineWritesTwoSpansAndNothingElse) {
     std::memset(&expected[c.y * 320 + c.left + c.width1], c.colour2, c.width2);
     EXPECT_EQ(Buffer(), expected);
   }
+  // Every rotation step, on a buffer that is not blank.
+  const TwisterTables& t = twisterTables;
+  for (int k = 0; k < 256; ++k) {
+    SCOPED_TRACE(k);
+    std::memset(twisterState.FrameBuffer, 0xEE, 64000);
+    DrawBarLine(50, static_cast<std::uint8_t>(k), -3);
+    Frame expected(64000, 0xEE);
+    int x = 50 * 320 + t.BarLeft[k] - 3;
+    for (int n = 0; n < t.FaceWidth1[k]; ++n) expected[x++] = t.FaceColour1[k];
+    for (int n = 0; n < t.FaceWidth2[k]; ++n) expected[x++] = t.FaceColour2[k];
+    EXPECT_EQ(Buffer(), expected);
+  }
 }
 
 struct FrameCase {
@@ -216,11 +228,11 @@ TEST_F(TwisterRendererTest, ExtendedKeyEndsTwoStages) {
   machine_.host().TypeChar('x', kSecond);
   EXPECT_FALSE(machine_.Run([] { RunTwister(); }));
   EXPECT_EQ(machine_.host().keys_taken().size(), 2u);
-  // One frame each in stages 1 and 2, then stage 3 until the second key. The
-  // second code is waiting at once, so stage 2's frame is shown with stage
-  // 1's at the first refresh and stage 3 has refreshes 2 to 70.
-  EXPECT_EQ(twisterState.SwayCounter, 2 + 69);
-  EXPECT_EQ(twisterState.FrameCounter, 2 + 4 * 69);
+  // One frame each in stages 1 and 2 (shown at refreshes 1 and 2: the
+  // waiting second code does not skip the frame), then stage 3 shows
+  // refreshes 3 to 70 until the second key.
+  EXPECT_EQ(twisterState.SwayCounter, 2 + 68);
+  EXPECT_EQ(twisterState.FrameCounter, 2 + 4 * 68);
   EXPECT_EQ(testsupport::TextAt(1, 1, 7), "zumbelo");
 }
 
