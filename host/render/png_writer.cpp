@@ -65,6 +65,28 @@ struct PngFile {
   }
 };
 
+// libpng reports errors by longjmp: the jump lands here, in a frame with
+// nothing to destroy and no local changed after setjmp.
+bool WriteRows(PngFile& f, int width, int height, bool indexed,
+               const std::vector<png_color>& palette, const std::vector<std::uint8_t>& bytes,
+               std::size_t row_bytes) {
+  if (setjmp(png_jmpbuf(f.png)) != 0) return false;
+  png_init_io(f.png, f.file);
+  png_set_compression_level(f.png, 1);  // snapshots: speed over size
+  png_set_compression_strategy(f.png, Z_RLE);
+  png_set_filter(f.png, 0, indexed ? PNG_FILTER_NONE : PNG_FILTER_SUB);
+  png_set_IHDR(f.png, f.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+               8, indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (indexed) png_set_PLTE(f.png, f.info, palette.data(), static_cast<int>(palette.size()));
+  png_write_info(f.png, f.info);
+  for (int y = 0; y < height; ++y) {
+    png_write_row(f.png, const_cast<std::uint8_t*>(bytes.data()) + y * row_bytes);
+  }
+  png_write_end(f.png, f.info);
+  return true;
+}
+
 }  // namespace
 
 bool WritePng(const std::filesystem::path& path, const Image& image, std::string* error) {
@@ -91,25 +113,8 @@ bool WritePng(const std::filesystem::path& path, const Image& image, std::string
   if (!f.file) return Fail(error, path.string() + ": " + std::strerror(errno));
   f.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (f.png) f.info = png_create_info_struct(f.png);
-  volatile bool written = false;
-  if (f.png && f.info) {
-    // libpng reports errors by longjmp; nothing with a destructor lives between here and it.
-    if (setjmp(png_jmpbuf(f.png)) == 0) {
-      png_init_io(f.png, f.file);
-      png_set_compression_level(f.png, 1);  // snapshots: speed over size
-      png_set_compression_strategy(f.png, Z_RLE);
-      png_set_filter(f.png, 0, indexed ? PNG_FILTER_NONE : PNG_FILTER_SUB);
-      png_set_IHDR(f.png, f.info, static_cast<png_uint_32>(image.width),
-                   static_cast<png_uint_32>(image.height), 8,
-                   indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                   PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-      if (indexed) png_set_PLTE(f.png, f.info, palette.data(), static_cast<int>(palette.size()));
-      png_write_info(f.png, f.info);
-      for (int y = 0; y < image.height; ++y) png_write_row(f.png, bytes.data() + y * row_bytes);
-      png_write_end(f.png, f.info);
-      written = true;
-    }
-  }
+  const bool written = f.png && f.info &&
+                       WriteRows(f, image.width, image.height, indexed, palette, bytes, row_bytes);
   const bool flushed = written && std::fflush(f.file) == 0 && !std::ferror(f.file);
   const bool closed = std::fclose(f.file) == 0;
   f.file = nullptr;
