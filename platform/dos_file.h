@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <source_location>
+#include "platform/call_site.h"
 #include <string>
 #include <string_view>
 
@@ -26,7 +26,7 @@ ResolvedName ResolveDosName(std::string_view dos_name, const std::filesystem::pa
 
 class DosFile {
  public:
-  using Where = std::source_location;
+  using Where = CallSite;
 
   // Opens an existing file for reading.
   static DosFile Open(std::string_view dos_name, Where where = Where::current());

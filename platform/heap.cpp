@@ -42,7 +42,7 @@ void ResetHeap(std::uint32_t budget_bytes) {
   if (heap.budget > 0) heap.free_ranges[0] = heap.budget;
 }
 
-void* GetMem(std::uint32_t size, std::source_location where) {
+void* GetMem(std::uint32_t size, CallSite where) {
   Heap& heap = TheHeap();
   std::uint32_t need = Rounded(size == 0 ? 1 : size);
   if (size <= kMaxBlockBytes) {

@@ -3,7 +3,7 @@
 // budget, with the size of the largest free block. Allocation is first fit
 // in 8-byte units over the budget, so fragmentation is as real as the sizes.
 #include <cstdint>
-#include <source_location>
+#include "platform/call_site.h"
 
 namespace platform {
 
@@ -14,7 +14,7 @@ inline constexpr std::uint32_t kMaxBlockBytes = 65535;
 void ResetHeap(std::uint32_t budget_bytes);
 
 // A block of `size` bytes (1..65535); run-time error 203 when it cannot be had.
-void* GetMem(std::uint32_t size, std::source_location where = std::source_location::current());
+void* GetMem(std::uint32_t size, CallSite where = CallSite::current());
 void FreeMem(void* block, std::uint32_t size);
 
 std::uint32_t MaxAvail();  // largest free block

@@ -20,10 +20,10 @@ std::uint16_t SegmentOf(std::string_view file) {
 
 }  // namespace
 
-std::string RunErrorReport(int code, std::source_location where) {
+std::string RunErrorReport(int code, CallSite where) {
   char text[64];
   std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.", code % 1000,
-                SegmentOf(where.file_name()), static_cast<unsigned>(where.line() & 0xFFFF));
+                SegmentOf(where.file), where.line & 0xFFFF);
   return text;
 }
 
@@ -40,7 +40,7 @@ const char* DosErrorText(int code) {
 
 void Halt(int exit_code) { throw ProgramHalt{exit_code, {}, {}}; }
 
-void RunError(int code, std::string detail, std::source_location where) {
+void RunError(int code, std::string detail, CallSite where) {
   throw ProgramHalt{code, RunErrorReport(code, where), std::move(detail)};
 }
 

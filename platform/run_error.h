@@ -2,7 +2,7 @@
 // Ending the program: a halt with an exit code, or a run-time error with the
 // report "Runtime error NNN at SSSS:OOOO.". Both unwind to the host as a
 // ProgramHalt, so a program's code has no other error path.
-#include <source_location>
+#include "platform/call_site.h"
 #include <string>
 
 namespace platform {
@@ -22,10 +22,10 @@ struct ProgramHalt {
 
 [[noreturn]] void Halt(int exit_code);
 [[noreturn]] void RunError(int code, std::string detail,
-                           std::source_location where = std::source_location::current());
+                           CallSite where = CallSite::current());
 
 // "Runtime error 002 at 1A2B:0033." for a call site.
-std::string RunErrorReport(int code, std::source_location where);
+std::string RunErrorReport(int code, CallSite where);
 
 // A person's words for a DOS error code ("file not found").
 const char* DosErrorText(int code);

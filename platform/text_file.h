@@ -6,7 +6,7 @@
 // line and is no error.
 #include <cstddef>
 #include <cstdint>
-#include <source_location>
+#include "platform/call_site.h"
 #include <string_view>
 #include <vector>
 
@@ -17,7 +17,7 @@ namespace platform {
 
 class TextFile {
  public:
-  using Where = std::source_location;
+  using Where = CallSite;
 
   static TextFile Open(std::string_view dos_name, Where where = Where::current());
 
