@@ -10,6 +10,8 @@
 #include "host/core/snapshot_writer.h"
 #include "host/core/wav_writer.h"
 #include "host/headless/headless_host.h"
+#include "host/terminal/terminal_host.h"
+#include "host/window/window_host.h"
 #include "music/resident_player.h"
 #include "platform/machine.h"
 #include "platform/run_error.h"
@@ -24,18 +26,13 @@ std::unique_ptr<host::ProgramHost> MakeHost(const char* program_name,
                                             host::HostOptions& options,
                                             host::SnapshotWriter& snapshots, host::WavWriter& audio,
                                             std::string* error) {
+  (void)error;  // a host that cannot open says why from Start
   host::Display display = host::ChooseDisplay(options.display);
-  if (display != host::Display::kNone) {
-    if (options.display != host::Display::kAuto) {
-      *error = std::string("this build has no ") +
-               (display == host::Display::kWindow ? "window" : "terminal") +
-               " host yet; use --display=none";
-      return nullptr;
-    }
-    std::fprintf(stderr,
-                 "%s: this build shows nothing yet (no window or terminal host): running with "
-                 "--display=none\n",
-                 program_name);
+  if (display == host::Display::kWindow) {
+    return host::window::MakeWindowHost(program_name, options, snapshots);
+  }
+  if (display == host::Display::kTerminal) {
+    return host::terminal::MakeTerminalHost(options, snapshots);
   }
   return std::make_unique<host::HeadlessHost>(std::move(options.keys),
                                               std::move(options.snapshot_at_us), snapshots, audio);
@@ -82,6 +79,7 @@ int RunProgram(int argc, char** argv, const char* program_name, ProgramBody body
   config.start_directory = options.start_directory;
   if (options.heap_bytes) config.heap_bytes = *options.heap_bytes;
   platform::BootMachine(config, program_host.get());
+  music::SelectEmulator(options.opl);
   program_host->AfterBoot();
 
   platform::ProgramHalt halt;

@@ -1,58 +1,103 @@
 #include "music/resident_player.h"
 
+#include <algorithm>
+#include <memory>
 #include <mutex>
 
+#include "music/hsc_replayer.h"
+#include "music/hsc_song.h"
+#include "music/opl_chip.h"
 #include "platform/timer.h"
 
 namespace music {
 
-// Until the replayer lands, the player keeps the state that the reader's
-// calls give it (tick hook, fade volume) and makes no sound.
 namespace {
 
+constexpr int kFullVolume = 63;
+
+// Everything the player keeps; the tick handler and the four functions share
+// it under the interrupt lock.
 struct PlayerState {
-  const std::uint8_t* module = nullptr;
-  std::uint32_t size = 0;
-  int volume = 63;
+  OplEmulator emulator = kDefaultOplEmulator;
+  std::unique_ptr<OplChip> chip;  // made at the first start; kept, reset at a stop
+  HscSong song;                   // a view on the caller's module
+  HscReplayer replayer;
+  bool started = false;  // between function 0 and function 2
   bool fading = false;
+  int volume = kFullVolume;
 };
 
-PlayerState g_player;
+PlayerState& State() {
+  static PlayerState state;
+  return state;
+}
 
 void OnTick() {
-  if (g_player.fading && g_player.volume > 0) --g_player.volume;
+  PlayerState& s = State();
+  if (s.fading && s.volume > 0) --s.volume;
+  s.replayer.Tick();
 }
 
 }  // namespace
 
 void PlayerStart(const std::uint8_t* module, std::uint32_t size) {
   std::lock_guard guard(platform::InterruptLock());
-  g_player = PlayerState{module, size, 63, false};
+  PlayerState& s = State();
+  s.replayer.Stop();
+  if (!s.chip || s.chip->emulator() != s.emulator) s.chip = std::make_unique<OplChip>(s.emulator);
+  s.chip->Reset();
+  if (s.song.Load(module, size)) s.replayer.Start(s.song, s.chip->opl());
+  s.started = true;
+  s.fading = false;
+  s.volume = kFullVolume;
   platform::SetUserTickHandler(&OnTick);
 }
 
 void PlayerStop() {
   std::lock_guard guard(platform::InterruptLock());
+  PlayerState& s = State();
   platform::SetUserTickHandler(nullptr);
-  g_player = PlayerState{};
+  s.replayer.Stop();
+  s.song.Clear();
+  if (s.chip) s.chip->Reset();
+  s.started = false;
+  s.fading = false;
+  s.volume = kFullVolume;
 }
 
 void PlayerFade() {
   std::lock_guard guard(platform::InterruptLock());
-  g_player.fading = true;
+  State().fading = true;
 }
 
 int PlayerVolume() {
   std::lock_guard guard(platform::InterruptLock());
-  return g_player.volume;
+  return State().volume;
 }
 
-}  // namespace music
+void SelectEmulator(OplEmulator emulator) {
+  std::lock_guard guard(platform::InterruptLock());
+  State().emulator = emulator;
+}
 
-namespace music {
+OplEmulator SelectedEmulator() {
+  std::lock_guard guard(platform::InterruptLock());
+  return State().emulator;
+}
 
 void PlayerRender(std::int16_t* out, std::size_t frames) {
-  for (std::size_t i = 0; i < frames; ++i) out[i] = 0;
+  std::lock_guard guard(platform::InterruptLock());
+  PlayerState& s = State();
+  // Nothing sounds without a playable module, or once the fade is down to 0.
+  if (!s.started || !s.replayer.running() || s.volume == 0) {
+    std::fill_n(out, frames, std::int16_t{0});
+    return;
+  }
+  s.chip->Render(out, frames);
+  if (s.volume < kFullVolume) {
+    for (std::size_t i = 0; i < frames; ++i)
+      out[i] = static_cast<std::int16_t>(out[i] * s.volume / kFullVolume);
+  }
 }
 
 }  // namespace music

@@ -8,7 +8,8 @@
 # Uni3 fonts of the same face fill in the few Latin letters they lack.
 #
 # Usage: tools/make_fonts.sh
-# The converter is $PSF_TO_FNT if set, else compiled here from its sources.
+# The converter is `magtool font convert`: $MAGTOOL if set, else
+# build/tools/magtool/magtool (built first).
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,11 +24,10 @@ version=$(dpkg-query -W -f='${Version}' "$package")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-tool=${PSF_TO_FNT:-}
+tool=${MAGTOOL:-}
 if [ -z "$tool" ]; then
-  tool=$tmp/psf_to_fnt
-  ${CXX:-c++} -std=c++20 -O2 -I"$root" "$root/tools/psf_to_fnt.cpp" "$root/platform/cp437.cpp" \
-    -o "$tool"
+  "$root/scripts/build" "$root/build" >/dev/null
+  tool=$root/build/tools/magtool/magtool
 fi
 
 for f in FullGreek-VGA16 Uni2-VGA16 FullGreek-Terminus16 Uni3-Terminus16; do
@@ -35,16 +35,16 @@ for f in FullGreek-VGA16 Uni2-VGA16 FullGreek-Terminus16 Uni3-Terminus16; do
 done
 
 echo "== built-in font" >&2
-(cd "$tmp" && "$tool" --cpp \
+(cd "$tmp" && "$tool" font convert --cpp \
   --note "The video BIOS's built-in 8x16 font, as a mode set loads it." \
   --note "Made from the Debian package $package $version, files" \
   --note "$fonts/FullGreek-VGA16.psf.gz and (for the characters it lacks)" \
   --note "$fonts/Uni2-VGA16.psf.gz; licence in builtin_font_8x16.LICENSE." \
   --note "Command: tools/make_fonts.sh, which runs" \
-  --note "  psf_to_fnt --cpp FullGreek-VGA16.psf --fallback Uni2-VGA16.psf OUT" \
-  FullGreek-VGA16.psf --fallback Uni2-VGA16.psf "$root/platform/builtin_font_8x16.cpp")
+  --note "  magtool font convert --cpp FullGreek-VGA16.psf --fallback Uni2-VGA16.psf -o OUT" \
+  FullGreek-VGA16.psf --fallback Uni2-VGA16.psf -o "$root/platform/builtin_font_8x16.cpp")
 
 echo "== magazine font" >&2
 mkdir -p "$root/examples/issue1/res2"
-(cd "$tmp" && "$tool" FullGreek-Terminus16.psf --fallback Uni3-Terminus16.psf \
-  "$root/examples/issue1/res2/fe_8x16.fnt")
+(cd "$tmp" && "$tool" font convert FullGreek-Terminus16.psf --fallback Uni3-Terminus16.psf \
+  -o "$root/examples/issue1/res2/fe_8x16.fnt")

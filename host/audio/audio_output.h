@@ -26,8 +26,24 @@ class AudioOutput {
   // Runs the timer ticks due by `now_us` when no device plays (muted or none).
   static void RunTicksWithoutDevice(std::uint64_t now_us);
 
+  // The device's buffer, in samples at music::kSampleRate (0 when closed).
+  int buffer_frames() const { return buffer_frames_; }
+
  private:
+  // The device's callback (the audio thread): renders the buffer and runs
+  // the ticks that fall inside it.
+  static void Fill(void* self, std::uint8_t* stream, int bytes);
+  // Renders the samples of the buffer being filled up to sample number
+  // `up_to_frame` (counted from Open).
+  void RenderFrames(std::uint64_t up_to_frame);
+
   std::uint32_t device_ = 0;
+  int buffer_frames_ = 0;
+  std::uint64_t start_us_ = 0;        // program time of sample 0
+  std::uint64_t frames_done_ = 0;     // samples rendered since Open (audio thread only)
+  std::int16_t* fill_out_ = nullptr;  // the buffer being filled, from sample number
+  std::uint64_t fill_first_ = 0;      // fill_first_ to fill_last_
+  std::uint64_t fill_last_ = 0;
 };
 
 }  // namespace host::audio

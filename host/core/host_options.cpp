@@ -95,11 +95,41 @@ ParsedOptions ParseHostOptions(int argc, const char* const* argv) {
       o.audio_path = std::string(value);
     } else if (name == "--mute") {
       o.mute = true;
+    } else if (name == "--opl") {
+      if (!needs_value(name)) return fail("--opl needs nuked, dosbox or mame");
+      auto emulator = music::OplEmulatorFromName(value);
+      if (!emulator) {
+        return fail("--opl takes nuked, dosbox or mame, not \"" + std::string(value) + "\"");
+      }
+      o.opl = *emulator;
     } else if (name == "--heap") {
       if (!needs_value(name)) return fail("--heap needs a number of bytes");
       auto bytes = ParseUnsigned(value);
       if (!bytes || *bytes > 640 * 1024) return fail("--heap takes 0 to 655360 bytes");
       o.heap_bytes = static_cast<std::uint32_t>(*bytes);
+    } else if (name == "--scale") {
+      if (!needs_value(name)) return fail("--scale needs a whole number, e.g. --scale 2");
+      auto factor = ParseUnsigned(value);
+      if (!factor || *factor < 1 || *factor > 16) return fail("--scale takes 1 to 16");
+      o.scale = static_cast<int>(*factor);
+    } else if (name == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (name == "--aspect") {
+      if (!needs_value(name)) return fail("--aspect needs 4:3 or none");
+      if (value == "4:3") {
+        o.aspect = Aspect::k4x3;
+      } else if (value == "none") {
+        o.aspect = Aspect::kNone;
+      } else {
+        return fail("--aspect takes 4:3 or none, not \"" + std::string(value) + "\"");
+      }
+    } else if (name == "--dots") {
+      if (!needs_value(name)) return fail("--dots needs 9 or 8");
+      if (value == "9" || value == "8") {
+        o.dots = value[0] - '0';
+      } else {
+        return fail("--dots takes 9 or 8, not \"" + std::string(value) + "\"");
+      }
     } else {
       return fail("unknown option \"" + std::string(arg) + "\" (see --help)");
     }
@@ -124,7 +154,19 @@ std::string HostOptionsHelp(const std::string& program) {
          "  --png                with --snapshots, also a picture of each (NNNN.png)\n"
          "  --audio FILE.wav     write the music as played to a WAV file\n"
          "  --mute               no sound\n"
+         "  --opl=nuked|dosbox|mame\n"
+         "                       the OPL2 emulator the music sounds through (default\n"
+         "                       nuked, the most exact; dosbox and mame cost less CPU)\n"
          "  --heap BYTES         conventional memory left for the heap (default 460800)\n"
+         "\n"
+         "Window:\n"
+         "  --scale N            window size as N times the picture (default: the largest\n"
+         "                       that fits the desktop)\n"
+         "  --fullscreen         start full screen (Alt+Enter switches in and out)\n"
+         "  --aspect=4:3|none    4:3: the picture fills the window at a monitor's 4:3\n"
+         "                       (default); none: square pixels at whole multiples\n"
+         "  --dots=9|8           text character cells 9 dots wide (720x400, default) or 8\n"
+         "                       (640x400)\n"
          "  -h, --help           this text\n"
          "\n"
          "Key script tokens, separated by blanks or commas:\n"

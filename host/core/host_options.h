@@ -8,10 +8,15 @@
 #include <vector>
 
 #include "host/core/key_script.h"
+#include "music/opl_emulator.h"
 
 namespace host {
 
 enum class Display { kAuto, kWindow, kTerminal, kNone };
+
+// How the window fits the picture: the 4:3 of a monitor, filling the window;
+// or the picture's own square pixels at a whole multiple.
+enum class Aspect { k4x3, kNone };
 
 struct HostOptions {
   Display display = Display::kAuto;
@@ -23,7 +28,14 @@ struct HostOptions {
   bool png = false;
   std::optional<std::filesystem::path> audio_path;
   bool mute = false;
+  music::OplEmulator opl = music::kDefaultOplEmulator;  // --opl
   std::optional<std::uint32_t> heap_bytes;
+  // Window: size as a multiple of the picture (unset: the largest that fits
+  // the desktop), full screen, aspect, text cell width in dots (9 or 8).
+  std::optional<int> scale;
+  bool fullscreen = false;
+  Aspect aspect = Aspect::k4x3;
+  int dots = 9;
   bool help = false;
 };
 

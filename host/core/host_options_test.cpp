@@ -40,10 +40,53 @@ TEST(HostOptions, BadOptionsSayWhatIsWrong) {
       {{"--png"}, "--snapshots"},
       {{"--frobnicate"}, "--frobnicate"},
       {{"--heap", "999999999"}, "--heap"},
+      {{"--opl=adlib"}, "adlib"},
+      {{"--scale", "0"}, "--scale"},
+      {{"--scale=two"}, "--scale"},
+      {{"--aspect=16:9"}, "16:9"},
+      {{"--dots=10"}, "\"10\""},
   };
   for (const Case& c : cases) {
     ParsedOptions parsed = Parse(c.args);
     EXPECT_NE(parsed.error.find(c.says), std::string::npos) << parsed.error;
+  }
+}
+
+TEST(HostOptions, WindowOptions) {
+  const HostOptions defaults = Parse({}).options;
+  EXPECT_FALSE(defaults.scale.has_value());
+  EXPECT_FALSE(defaults.fullscreen);
+  EXPECT_EQ(defaults.aspect, Aspect::k4x3);
+  EXPECT_EQ(defaults.dots, 9);
+
+  ParsedOptions parsed = Parse({"--scale", "3", "--fullscreen", "--aspect=none", "--dots=8"});
+  ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+  EXPECT_EQ(parsed.options.scale, 3);
+  EXPECT_TRUE(parsed.options.fullscreen);
+  EXPECT_EQ(parsed.options.aspect, Aspect::kNone);
+  EXPECT_EQ(parsed.options.dots, 8);
+
+  parsed = Parse({"--scale=2", "--aspect", "4:3", "--dots", "9"});
+  ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+  EXPECT_EQ(parsed.options.scale, 2);
+  EXPECT_EQ(parsed.options.aspect, Aspect::k4x3);
+  EXPECT_EQ(parsed.options.dots, 9);
+}
+
+TEST(HostOptions, OplEmulatorByName) {
+  EXPECT_EQ(Parse({}).options.opl, music::OplEmulator::kNuked);
+  struct Case {
+    std::vector<const char*> args;
+    music::OplEmulator emulator;
+  } cases[] = {
+      {{"--opl=nuked"}, music::OplEmulator::kNuked},
+      {{"--opl", "dosbox"}, music::OplEmulator::kDosBox},
+      {{"--opl=mame"}, music::OplEmulator::kMame},
+  };
+  for (const Case& c : cases) {
+    ParsedOptions parsed = Parse(c.args);
+    ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+    EXPECT_EQ(parsed.options.opl, c.emulator) << c.args.back();
   }
 }
 

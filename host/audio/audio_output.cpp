@@ -1,0 +1,123 @@
+#include "host/audio/audio_output.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+#include "music/resident_player.h"
+#include "platform/timer.h"
+
+namespace host::audio {
+
+namespace {
+
+// 512 samples are 10.3 ms at the chip's rate.
+constexpr int kBufferFrames = 512;
+
+// Keeps standard error quiet while it lives: the sound libraries below SDL
+// (ALSA) print their own lines when there is no device, and the user is to
+// see only ours.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    int null = ::open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, 2);
+    ::close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+// The number of samples that lie before program time `t_us`.
+std::uint64_t FramesBefore(std::uint64_t start_us, std::uint64_t t_us) {
+  if (t_us <= start_us) return 0;
+  return (t_us - start_us) * static_cast<std::uint64_t>(music::kSampleRate) / 1000000;
+}
+
+}  // namespace
+
+bool AudioOutput::Open(std::uint64_t now_us, std::string* message) {
+  Close();
+  QuietStandardError quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (message)
+      *message = std::string("no sound system (") + SDL_GetError() + "): the music stays silent";
+    return false;
+  }
+  start_us_ = now_us;
+  frames_done_ = 0;
+  SDL_AudioSpec want{};
+  want.freq = music::kSampleRate;  // SDL converts to the device's rate
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = kBufferFrames;
+  want.callback = &AudioOutput::Fill;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ == 0) {
+    if (message)
+      *message = std::string("no sound device (") + SDL_GetError() + "): the music stays silent";
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  buffer_frames_ = have.samples;
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void AudioOutput::Close() {
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);  // waits for a running callback to end
+  device_ = 0;
+  buffer_frames_ = 0;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioOutput::RunTicksWithoutDevice(std::uint64_t now_us) {
+  platform::RunTimerUntil(now_us);
+}
+
+void AudioOutput::RenderFrames(std::uint64_t up_to_frame) {
+  up_to_frame = std::min(up_to_frame, fill_last_);
+  if (up_to_frame <= frames_done_) return;
+  std::lock_guard guard(platform::InterruptLock());
+  music::PlayerRender(fill_out_ + (frames_done_ - fill_first_),
+                      static_cast<std::size_t>(up_to_frame - frames_done_));
+  frames_done_ = up_to_frame;
+}
+
+void AudioOutput::Fill(void* self_pointer, std::uint8_t* stream, int bytes) {
+  auto* self = static_cast<AudioOutput*>(self_pointer);
+  self->fill_out_ = reinterpret_cast<std::int16_t*>(stream);
+  self->fill_first_ = self->frames_done_;
+  self->fill_last_ = self->frames_done_ + static_cast<std::uint64_t>(bytes) / sizeof(std::int16_t);
+  // The buffer ends at this moment of the sample clock; every tick before
+  // it runs where it falls, with the samples before it rendered first.
+  const std::uint64_t end_us =
+      self->start_us_ + self->fill_last_ * 1000000 / static_cast<std::uint64_t>(music::kSampleRate);
+  platform::RunTimerUntil(
+      end_us,
+      [](std::uint64_t tick_us, void* context) {
+        auto* output = static_cast<AudioOutput*>(context);
+        output->RenderFrames(FramesBefore(output->start_us_, tick_us));
+      },
+      self);
+  self->RenderFrames(self->fill_last_);
+}
+
+}  // namespace host::audio

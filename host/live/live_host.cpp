@@ -1,0 +1,162 @@
+#include "host/live/live_host.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "platform/frame_tracker.h"
+#include "platform/run_error.h"
+
+namespace host::live {
+
+namespace {
+
+std::int64_t SteadyNanos() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+LiveHost::LiveHost(std::unique_ptr<LiveDisplay> display, LiveHostConfig config,
+                   SnapshotWriter& snapshots)
+    : display_(std::move(display)), config_(std::move(config)), snapshots_(snapshots) {}
+
+LiveHost::~LiveHost() {
+  Finish();
+}
+
+bool LiveHost::Start(std::string* error) {
+  if (!display_->Open(error)) return false;
+  started_ = true;
+  return true;
+}
+
+void LiveHost::AfterBoot() {
+  origin_ns_ = SteadyNanos();
+  Feed(NowMicros());
+}
+
+void LiveHost::OpenAudio() {
+  audio_tried_ = true;
+  if (config_.mute) return;
+  // From here on the device's sample clock runs the timer tick; the ticks
+  // due before it were run in the waits.
+  std::string message;
+  if (!audio_.Open(NowMicros(), &message)) std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+void LiveHost::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  audio_.Close();
+  if (started_) display_->Close();
+}
+
+std::uint64_t LiveHost::NowMicros() {
+  if (config_.clock) return config_.clock();
+  if (origin_ns_ == 0) return 0;
+  return static_cast<std::uint64_t>((SteadyNanos() - origin_ns_) / 1000);
+}
+
+void LiveHost::Feed(std::uint64_t now_us) {
+  // The script types as the buffer has room: none of its keys is lost.
+  while (next_key_ < config_.keys.size() && config_.keys[next_key_].at_us <= now_us &&
+         !platform::Keyboard().Full()) {
+    platform::Keyboard().Push(config_.keys[next_key_].key);
+    ++next_key_;
+  }
+}
+
+void LiveHost::Service(std::uint64_t now_us) {
+  Feed(now_us);
+  if (!audio_.is_open()) audio::AudioOutput::RunTicksWithoutDevice(now_us);
+  while (next_snapshot_ < config_.snapshot_at_us.size() &&
+         config_.snapshot_at_us[next_snapshot_] <= now_us) {
+    snapshots_.Write(SnapshotEvent::kTime, now_us);
+    ++next_snapshot_;
+  }
+  display_->Update(now_us);
+}
+
+std::uint64_t LiveHost::NextDue(std::uint64_t now_us, std::uint64_t until_us) const {
+  std::uint64_t next = until_us;
+  // A script key waiting for room in the buffer comes when the program reads
+  // one (KeyTaken), not on a timer.
+  if (next_key_ < config_.keys.size() && !platform::Keyboard().Full()) {
+    next = std::min(next, config_.keys[next_key_].at_us);
+  }
+  if (next_snapshot_ < config_.snapshot_at_us.size()) {
+    next = std::min(next, config_.snapshot_at_us[next_snapshot_]);
+  }
+  next = std::min(next, display_->NextDueMicros(now_us));
+  return next;
+}
+
+void LiveHost::Handle(const InputEvent& event, bool for_key) {
+  switch (event.kind) {
+    case InputEvent::Kind::kKey:
+      // A full buffer loses the key, as the BIOS did.
+      platform::Keyboard().Push(event.key);
+      return;
+    case InputEvent::Kind::kBreak: {
+      // The console halts when it reads the break; a program that is not
+      // reading keys, or a full buffer, ends the run here instead.
+      if (for_key && !platform::Keyboard().Full()) {
+        platform::KeyEntry entry;
+        entry.is_break = true;
+        entry.name = "ctrl-break";
+        platform::Keyboard().Push(std::move(entry));
+        break_waiting_ = true;
+        return;
+      }
+      throw platform::ProgramHalt{platform::kExitBreak, {}, {}};
+    }
+    case InputEvent::Kind::kClose:
+      throw platform::ProgramHalt{platform::kExitBreak, {}, {}};
+  }
+}
+
+void LiveHost::Wait(std::uint64_t until_us, bool for_key) {
+  // A frame drawn before a wait (a fade step before its delay) is shown now.
+  if (platform::ScreenChangedSincePresent()) Present();
+  // The sound device opens once the first frame is up: opening it can take
+  // long (a sound server, or none to be found), and the window comes first.
+  if (!audio_tried_) OpenAudio();
+  for (;;) {
+    const std::uint64_t now = NowMicros();
+    Service(now);
+    if (for_key && !platform::Keyboard().Empty()) return;
+    if (now >= until_us) return;
+    if (!for_key && break_waiting_) throw platform::ProgramHalt{platform::kExitBreak, {}, {}};
+    const std::uint64_t next = NextDue(now, until_us);
+    const std::uint64_t timeout =
+        next == platform::kForever ? platform::kForever : (next > now ? next - now : 0);
+    events_.clear();
+    display_->WaitEvents(timeout, events_);
+    for (const InputEvent& event : events_) Handle(event, for_key);
+  }
+}
+
+void LiveHost::WaitUntil(std::uint64_t until_us) {
+  Wait(until_us, false);
+}
+
+void LiveHost::WaitForKey(std::uint64_t deadline_us) {
+  Wait(deadline_us, true);
+}
+
+void LiveHost::Present() {
+  if (!platform::ScreenChangedSincePresent()) return;
+  display_->Show(platform::Vga(), NowMicros());
+  platform::MarkPresented();
+}
+
+void LiveHost::KeyTaken(const platform::KeyEntry& key) {
+  const std::uint64_t now = NowMicros();
+  snapshots_.Write(SnapshotEvent::kKey, now, key.name);
+  Feed(now);
+}
+
+}  // namespace host::live

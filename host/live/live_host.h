@@ -1,0 +1,103 @@
+#pragma once
+// The real-time host core shared by the window and terminal hosts: program
+// time on a steady clock, waits that block on the display's events until the
+// next thing due, keys from a script mixed with keys typed live, snapshots,
+// and the timer tick (from the audio device, or run in the waits when none
+// plays). What is shown and where the keys come from is the LiveDisplay's.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/audio/audio_output.h"
+#include "host/core/key_script.h"
+#include "host/core/program_host.h"
+#include "host/core/snapshot_writer.h"
+#include "platform/host_link.h"
+#include "platform/keyboard.h"
+#include "platform/vga_state.h"
+
+namespace host::live {
+
+// Something that happened at the display: a key typed, the break key, the
+// window closed.
+struct InputEvent {
+  enum class Kind { kKey, kBreak, kClose };
+  Kind kind = Kind::kKey;
+  platform::KeyEntry key;  // for kKey
+};
+
+// Where the picture goes and the keys come from (a window, a terminal).
+// Times are program time in microseconds.
+class LiveDisplay {
+ public:
+  virtual ~LiveDisplay() = default;
+  // False, with a message for the user, when there is nothing to show on.
+  virtual bool Open(std::string* error) = 0;
+  // Safe to call twice.
+  virtual void Close() = 0;
+  // A new frame: `vga` as it is now. The display keeps what it needs.
+  virtual void Show(const platform::VgaState& vga, std::uint64_t now_us) = 0;
+  // Brings the display up to `now_us`: blink phases, a frame held back
+  // until the display's next refresh.
+  virtual void Update(std::uint64_t now_us) = 0;
+  // The next moment Update has something to do; platform::kForever for none.
+  virtual std::uint64_t NextDueMicros(std::uint64_t now_us) = 0;
+  // Blocks until at least one event arrives or `timeout_us` has passed
+  // (kForever: no timeout), then appends the events that are there. May
+  // return early with none (the display handled something of its own).
+  virtual void WaitEvents(std::uint64_t timeout_us, std::vector<InputEvent>& out) = 0;
+};
+
+struct LiveHostConfig {
+  std::vector<ScriptedKey> keys;              // from --keys
+  std::vector<std::uint64_t> snapshot_at_us;  // sorted
+  bool mute = false;
+  // Program time source for tests; empty: a steady clock from AfterBoot on.
+  std::function<std::uint64_t()> clock;
+};
+
+class LiveHost : public ProgramHost {
+ public:
+  // `snapshots` may be inactive; it must outlive the host.
+  LiveHost(std::unique_ptr<LiveDisplay> display, LiveHostConfig config, SnapshotWriter& snapshots);
+  ~LiveHost() override;
+
+  bool Start(std::string* error) override;
+  // Program time starts; the keys typed ahead go into the keyboard buffer.
+  // The sound device opens (unless muted) at the program's first wait.
+  void AfterBoot() override;
+  void Finish() override;
+
+  std::uint64_t NowMicros() override;
+  void WaitUntil(std::uint64_t until_us) override;
+  void WaitForKey(std::uint64_t deadline_us) override;
+  void Present() override;
+  void KeyTaken(const platform::KeyEntry& key) override;
+
+ private:
+  // Blocks until `until_us`, or (for_key) until the buffer holds a key.
+  void Wait(std::uint64_t until_us, bool for_key);
+  // Everything due by `now_us`: script keys, the timer tick, snapshots, the display.
+  void Service(std::uint64_t now_us);
+  std::uint64_t NextDue(std::uint64_t now_us, std::uint64_t until_us) const;
+  void Handle(const InputEvent& event, bool for_key);
+  void Feed(std::uint64_t now_us);
+  void OpenAudio();
+
+  std::unique_ptr<LiveDisplay> display_;
+  LiveHostConfig config_;
+  SnapshotWriter& snapshots_;
+  audio::AudioOutput audio_;
+  std::size_t next_key_ = 0;
+  std::size_t next_snapshot_ = 0;
+  bool started_ = false;
+  bool finished_ = false;
+  bool audio_tried_ = false;
+  bool break_waiting_ = false;  // a break typed live is in the buffer, unread
+  std::int64_t origin_ns_ = 0;  // steady clock at program start
+  std::vector<InputEvent> events_;
+};
+
+}  // namespace host::live

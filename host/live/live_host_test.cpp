@@ -1,0 +1,184 @@
+#include "host/live/live_host.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+#include "platform/console.h"
+#include "platform/frame_tracker.h"
+#include "platform/machine.h"
+#include "platform/run_error.h"
+#include "platform/vga_state.h"
+
+namespace host::live {
+namespace {
+
+using platform::kForever;
+
+// A display on a virtual clock: a wait moves the clock to its end, or to
+// the next event queued, which it then delivers.
+struct FakeDisplay : LiveDisplay {
+  std::uint64_t* now;
+  std::deque<std::pair<std::uint64_t, InputEvent>> events;
+  std::uint64_t due = kForever;
+  std::vector<std::uint64_t> timeouts;
+  int shows = 0;
+  int updates_due = 0;
+
+  explicit FakeDisplay(std::uint64_t* clock) : now(clock) {}
+  bool Open(std::string*) override { return true; }
+  void Close() override {}
+  void Show(const platform::VgaState&, std::uint64_t) override { ++shows; }
+  void Update(std::uint64_t t) override {
+    if (due != kForever && t >= due) {
+      ++updates_due;
+      due = kForever;
+    }
+  }
+  std::uint64_t NextDueMicros(std::uint64_t) override { return due; }
+  void WaitEvents(std::uint64_t timeout_us, std::vector<InputEvent>& out) override {
+    timeouts.push_back(timeout_us);
+    std::uint64_t end = timeout_us == kForever ? kForever : *now + timeout_us;
+    if (!events.empty() && events.front().first <= end) {
+      // Everything queued for the same moment comes in one batch.
+      const std::uint64_t at = events.front().first;
+      *now = std::max(*now, at);
+      while (!events.empty() && events.front().first == at) {
+        out.push_back(events.front().second);
+        events.pop_front();
+      }
+      return;
+    }
+    // A host that waits forever with nothing to come would hang the test.
+    ASSERT_NE(end, kForever) << "waited forever with no event queued";
+    *now = end;
+  }
+};
+
+InputEvent Key(std::uint8_t character, std::uint8_t scan) {
+  InputEvent event;
+  event.key.character = character;
+  event.key.scan = scan;
+  return event;
+}
+
+InputEvent Of(InputEvent::Kind kind) {
+  InputEvent event;
+  event.kind = kind;
+  return event;
+}
+
+class LiveHostTest : public ::testing::Test {
+ protected:
+  // Boots the PC on a live host with `script` and the fake display.
+  void Boot(const std::string& script = {}) {
+    auto display = std::make_unique<FakeDisplay>(&now_);
+    display_ = display.get();
+    LiveHostConfig config;
+    config.keys = ParseKeyScript(script).keys;
+    config.mute = true;
+    config.clock = [this] { return now_; };
+    host_ = std::make_unique<LiveHost>(std::move(display), std::move(config), snapshots_);
+    std::string error;
+    ASSERT_TRUE(host_->Start(&error));
+    platform::BootMachine({}, host_.get());
+    host_->AfterBoot();
+    platform::MarkPresented();
+  }
+
+  std::uint64_t now_ = 0;
+  SnapshotWriter snapshots_;
+  FakeDisplay* display_ = nullptr;
+  std::unique_ptr<LiveHost> host_;
+};
+
+TEST_F(LiveHostTest, ScriptKeysArriveAtTheirTimesAndLiveKeysGoOnAfter) {
+  Boot("a wait:100 b");
+  EXPECT_EQ(platform::console::ReadKey(), 'a');  // typed ahead
+  EXPECT_EQ(now_, 0u);
+  EXPECT_EQ(platform::console::ReadKey(), 'b');
+  EXPECT_EQ(now_, 100000u);
+  // The script is used up: the keyboard goes on (no end of the run).
+  display_->events.push_back({250000, Key('c', 0x2E)});
+  EXPECT_EQ(platform::console::ReadKey(), 'c');
+  EXPECT_EQ(now_, 250000u);
+  EXPECT_EQ(display_->timeouts.back(), kForever);
+}
+
+TEST_F(LiveHostTest, AWaitBlocksOnceUntilTheNextThingDue) {
+  Boot("wait:300 x");
+  display_->due = 120000;  // e.g. a blink phase
+  platform::console::Delay(500);
+  EXPECT_EQ(now_, 500000u);
+  // One wait to the blink, one to the script key, one to the delay's end.
+  EXPECT_EQ(display_->timeouts, (std::vector<std::uint64_t>{120000, 180000, 200000}));
+  EXPECT_EQ(display_->updates_due, 1);
+  EXPECT_EQ(platform::Keyboard().Size(), 1u);
+}
+
+TEST_F(LiveHostTest, AChangedScreenIsShownAtTheStartOfAWait) {
+  Boot();
+  platform::Vga().dac[0] = {1, 2, 3};  // a fade step
+  platform::console::Delay(40);
+  EXPECT_EQ(display_->shows, 1);
+  platform::console::Delay(40);  // nothing changed
+  EXPECT_EQ(display_->shows, 1);
+}
+
+TEST_F(LiveHostTest, BreakIsReadAsABreakWhenTheProgramWaitsForAKey) {
+  Boot();
+  display_->events.push_back({1000, Of(InputEvent::Kind::kBreak)});
+  try {
+    platform::console::ReadKey();
+    FAIL() << "the break was not read";
+  } catch (const platform::ProgramHalt& halt) {
+    EXPECT_EQ(halt.exit_code, 255);
+  }
+}
+
+TEST_F(LiveHostTest, BreakOrCloseEndsTheRunInADelayAndWithAFullBuffer) {
+  struct Case {
+    InputEvent::Kind kind;
+    bool in_delay;
+  } cases[] = {{InputEvent::Kind::kBreak, true},
+               {InputEvent::Kind::kBreak, false},
+               {InputEvent::Kind::kClose, true},
+               {InputEvent::Kind::kClose, false}};
+  for (const Case& c : cases) {
+    Boot();
+    if (!c.in_delay) {
+      // The keys fill the buffer in the same moment, ahead of the break.
+      for (std::size_t i = 0; i < platform::KeyboardBuffer::kCapacity; ++i) {
+        display_->events.push_back({1000, Key('x', 0x2D)});
+      }
+    }
+    display_->events.push_back({1000, Of(c.kind)});
+    try {
+      if (c.in_delay) {
+        platform::console::Delay(60000);
+      } else {
+        host_->WaitForKey(kForever);
+      }
+      ADD_FAILURE() << "the run went on";
+    } catch (const platform::ProgramHalt& halt) {
+      EXPECT_EQ(halt.exit_code, 255);
+      EXPECT_EQ(now_, 1000u) << "not ended promptly";
+    }
+  }
+}
+
+TEST_F(LiveHostTest, AFullBufferDropsLiveKeysButScriptKeysWaitForRoom) {
+  Boot("1 2 3 4 5 6 7 8 9 0 q w e r t y u");  // 17 keys, 15 fit
+  EXPECT_EQ(platform::Keyboard().Size(), 15u);
+  display_->events.push_back({10, Key('z', 0x2C)});
+  display_->events.push_back({20, Key('z', 0x2C)});
+  host_->WaitUntil(30);  // both live keys are lost
+  std::string read;
+  for (int i = 0; i < 17; ++i) read.push_back(static_cast<char>(platform::console::ReadKey()));
+  EXPECT_EQ(read, "1234567890qwertyu");
+  EXPECT_TRUE(platform::Keyboard().Empty());
+}
+
+}  // namespace
+}  // namespace host::live

@@ -1,0 +1,231 @@
+#include "host/terminal/key_decoder.h"
+
+#include "host/core/key_script.h"
+#include "platform/cp437.h"
+#include "platform/host_link.h"
+
+namespace host::terminal {
+
+namespace {
+
+constexpr std::uint8_t kEsc = 0x1B;
+
+// BIOS scan codes of the extended keys.
+constexpr std::uint8_t kUp = 0x48, kDown = 0x50, kLeft = 0x4B, kRight = 0x4D, kHome = 0x47,
+                       kEnd = 0x4F, kPgUp = 0x49, kPgDn = 0x51, kIns = 0x52, kDel = 0x53,
+                       kF1 = 0x3B, kShiftTab = 0x0F;
+
+// CSI/SS3 sequences ending in a letter (xterm, VT in normal and application
+// cursor mode; modifiers are ignored).
+struct FinalKey {
+  char final;
+  std::uint8_t scan;
+};
+constexpr FinalKey kFinalKeys[] = {
+    {'A', kUp},   {'B', kDown},     {'C', kRight},    {'D', kLeft},     {'H', kHome},
+    {'F', kEnd},  {'P', kF1},       {'Q', kF1 + 1},   {'R', kF1 + 2},   {'S', kF1 + 3},
+    {'Z', kShiftTab},
+};
+
+// CSI n ~ (VT220, rxvt, the Linux console).
+struct TildeKey {
+  int number;
+  std::uint8_t scan;
+};
+constexpr TildeKey kTildeKeys[] = {
+    {1, kHome},       {2, kIns},        {3, kDel},        {4, kEnd},        {5, kPgUp},
+    {6, kPgDn},       {7, kHome},       {8, kEnd},        {11, kF1},        {12, kF1 + 1},
+    {13, kF1 + 2},    {14, kF1 + 3},    {15, kF1 + 4},    {17, kF1 + 5},    {18, kF1 + 6},
+    {19, kF1 + 7},    {20, kF1 + 8},    {21, kF1 + 9},
+};
+
+platform::KeyEntry Ordinary(std::uint8_t character, std::uint8_t scan) {
+  platform::KeyEntry key;
+  key.character = character;
+  key.scan = scan;
+  key.name = KeyTokenFor(character, scan);
+  return key;
+}
+
+void PushKey(std::vector<DecodedKey>& out, std::uint8_t character, std::uint8_t scan) {
+  out.push_back({false, Ordinary(character, scan)});
+}
+
+void PushExtended(std::vector<DecodedKey>& out, std::uint8_t scan) { PushKey(out, 0, scan); }
+
+// A control character or an ASCII character as the BIOS gives it.
+void PushAscii(std::vector<DecodedKey>& out, std::uint8_t c) {
+  switch (c) {
+    case 0x03:
+      out.push_back({true, {}});
+      return;
+    case 0x0D:
+      PushKey(out, 13, 0x1C);
+      return;
+    case 0x0A:  // Ctrl-Enter
+      PushKey(out, 10, 0x1C);
+      return;
+    case 0x09:
+      PushKey(out, 9, 0x0F);
+      return;
+    case 0x08:
+    case 0x7F:
+      PushKey(out, 8, 0x0E);
+      return;
+    case kEsc:
+      PushKey(out, 27, 0x01);
+      return;
+    default:
+      break;
+  }
+  if (c >= 0x01 && c <= 0x1A) {
+    PushKey(out, c, ScanCodeOfCharacter(static_cast<std::uint8_t>('a' + c - 1)));
+  } else if (c >= 0x1C && c <= 0x1F) {
+    PushKey(out, c, ScanCodeOfCharacter(static_cast<std::uint8_t>("\\]^_"[c - 0x1C])));
+  } else if (c >= 0x20 && c < 0x7F) {
+    PushKey(out, c, ScanCodeOfCharacter(c));
+  }
+  // NUL (Ctrl-Space) has no BIOS key of its own here: dropped.
+}
+
+// Alt with a letter or digit, as the BIOS gives it (character 0).
+bool PushAlt(std::vector<DecodedKey>& out, std::uint8_t c) {
+  if (c >= 'A' && c <= 'Z') c = static_cast<std::uint8_t>(c - 'A' + 'a');
+  if (c >= 'a' && c <= 'z') {
+    PushExtended(out, ScanCodeOfCharacter(c));
+    return true;
+  }
+  if (c >= '1' && c <= '9') {
+    PushExtended(out, static_cast<std::uint8_t>(0x78 + (c - '1')));
+    return true;
+  }
+  if (c == '0') {
+    PushExtended(out, 0x81);
+    return true;
+  }
+  return false;
+}
+
+void PushFinal(std::vector<DecodedKey>& out, char final, int number) {
+  if (final == '~') {
+    for (const TildeKey& k : kTildeKeys) {
+      if (k.number == number) return PushExtended(out, k.scan);
+    }
+    return;
+  }
+  for (const FinalKey& k : kFinalKeys) {
+    if (k.final == final) return PushExtended(out, k.scan);
+  }
+  if (final == 'M') PushKey(out, 13, 0x1C);  // keypad Enter in application mode
+  // Anything else (focus, mouse, keypad digits) is not a key of the PC.
+}
+
+// The length of the UTF-8 sequence that starts with `lead`; 0 if none does.
+int Utf8Length(std::uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+}  // namespace
+
+std::size_t KeyDecoder::DecodeOne(std::string_view in, std::vector<DecodedKey>& out) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(in[i]); };
+  const std::uint8_t first = byte(0);
+  if (first == kEsc) {
+    if (in.size() < 2) return 0;
+    const std::uint8_t second = byte(1);
+    if (second == '[' || second == 'O') {
+      // CSI: parameters 30h-3Fh, intermediates 20h-2Fh, a final 40h-7Eh.
+      // SS3: an optional modifier parameter, then a final.
+      std::size_t i = 2;
+      if (second == '[' && i < in.size() && in[i] == '[') {
+        // The Linux console's F1-F5: ESC [ [ A..E.
+        if (in.size() < 4) return 0;
+        const char f = in[3];
+        if (f >= 'A' && f <= 'E') PushExtended(out, static_cast<std::uint8_t>(kF1 + (f - 'A')));
+        return 4;
+      }
+      int number = 0;
+      bool in_first_number = true;
+      while (i < in.size() && byte(i) >= 0x20 && byte(i) <= 0x3F) {
+        if (byte(i) >= '0' && byte(i) <= '9' && in_first_number) {
+          number = number * 10 + (byte(i) - '0');
+          if (number > 9999) number = 9999;
+        } else if (byte(i) < '0' || byte(i) > '9') {
+          in_first_number = false;
+        }
+        ++i;
+      }
+      if (i >= in.size()) return 0;
+      const std::uint8_t final = byte(i);
+      if (final < 0x40 || final > 0x7E) {
+        // Not a sequence after all: the Esc stands alone.
+        PushAscii(out, kEsc);
+        return 1;
+      }
+      PushFinal(out, static_cast<char>(final), number);
+      return i + 1;
+    }
+    if (second == kEsc || second < 0x20 || second >= 0x7F) {
+      PushAscii(out, kEsc);  // the second byte starts something of its own
+      return 1;
+    }
+    if (PushAlt(out, second)) return 2;
+    PushAscii(out, kEsc);
+    return 1;
+  }
+  if (first < 0x80) {
+    PushAscii(out, first);
+    return 1;
+  }
+  const int length = Utf8Length(first);
+  if (length == 0) return 1;  // not the start of a character: dropped
+  char32_t cp = first & (0xFF >> (length + 1));
+  for (int i = 1; i < length; ++i) {
+    if (static_cast<std::size_t>(i) >= in.size()) return 0;
+    if ((byte(i) & 0xC0) != 0x80) return static_cast<std::size_t>(i);  // broken: dropped
+    cp = (cp << 6) | (byte(i) & 0x3F);
+  }
+  const int cp437 = platform::UnicodeToCp437(cp);
+  // Only the upper half: the graphic characters of the control codes are
+  // not keys a PC keyboard can type.
+  if (cp437 >= 0x80) PushKey(out, static_cast<std::uint8_t>(cp437), 0);
+  return static_cast<std::size_t>(length);
+}
+
+void KeyDecoder::Feed(std::string_view bytes, std::uint64_t now_us, std::vector<DecodedKey>& out) {
+  if (bytes.empty()) return;
+  if (pending_.empty()) pending_since_ = now_us;
+  pending_.append(bytes);
+  std::size_t at = 0;
+  while (at < pending_.size()) {
+    const std::size_t used = DecodeOne(std::string_view(pending_).substr(at), out);
+    if (used == 0) break;
+    at += used;
+  }
+  pending_.erase(0, at);
+  // What is left began in these bytes or before them; keep its first moment.
+  if (at > 0 && !pending_.empty()) pending_since_ = now_us;
+}
+
+std::uint64_t KeyDecoder::Deadline() const {
+  return pending_.empty() ? platform::kForever : pending_since_ + kEscapeTimeoutUs;
+}
+
+void KeyDecoder::Expire(std::uint64_t now_us, std::vector<DecodedKey>& out) {
+  if (pending_.empty() || now_us < Deadline()) return;
+  if (pending_ == "\x1b") {
+    PushAscii(out, kEsc);
+  } else if (pending_ == "\x1bO") {
+    PushAlt(out, 'o');  // Alt-Shift-O, not the start of a sequence
+  } else if (pending_ == "\x1b[") {
+    PushAscii(out, kEsc);
+    PushAscii(out, '[');
+  }
+  // Anything else kept is a sequence or a character cut short: dropped.
+  pending_.clear();
+}
+
+}  // namespace host::terminal

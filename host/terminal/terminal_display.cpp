@@ -1,0 +1,176 @@
+#include "host/terminal/terminal_display.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+
+#include "host/terminal/half_blocks.h"
+#include "host/terminal/text_cells.h"
+#include "platform/run_error.h"
+
+namespace host::terminal {
+
+namespace {
+
+std::uint64_t SteadyMicros() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
+const char* SignalName(int sig) {
+  switch (sig) {
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    case SIGINT:
+      return "SIGINT";
+    default:
+      return "a signal";
+  }
+}
+
+[[noreturn]] void EndBySignal(int sig, const char* why) {
+  throw platform::ProgramHalt{128 + sig, {}, std::string(why) + SignalName(sig)};
+}
+
+// Microseconds to a poll timeout in milliseconds, rounded up so that the
+// wait never ends before what it waits for.
+int PollTimeout(std::uint64_t us) {
+  if (us == platform::kForever) return -1;
+  const std::uint64_t ms = (us + 999) / 1000;
+  return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
+}
+
+}  // namespace
+
+bool TerminalDisplay::Open(std::string* error) {
+  if (session_.is_open()) return true;
+  if (!::isatty(in_fd_) || !::isatty(out_fd_)) {
+    *error = "standard input and output are not a terminal (use --display=none)";
+    return false;
+  }
+  info_ = QueryTerminalInfo(out_fd_);
+  if (!info_.addressable) {
+    const char* term = std::getenv("TERM");
+    *error = std::string("this terminal (TERM=") + (term ? term : "") +
+             ") cannot move its cursor (use --display=none)";
+    return false;
+  }
+  writer_ = std::make_unique<ScreenWriter>(
+      info_.colour_mode, CursorStrings{info_.hide_cursor, info_.show_cursor,
+                                       info_.cursor_underline, info_.cursor_block});
+  if (!session_.Open(in_fd_, out_fd_, info_, error)) return false;
+  size_ = session_.Size();
+  bytes_written_ = 0;
+  Draw();
+  return true;
+}
+
+void TerminalDisplay::Close() { session_.Restore(); }
+
+void TerminalDisplay::Show(const platform::VgaState& vga, std::uint64_t /*now_us*/) {
+  if (!shown_) shown_ = std::make_unique<platform::VgaState>();
+  *shown_ = vga;
+  Draw();
+}
+
+void TerminalDisplay::Draw() {
+  if (!session_.is_open()) return;
+  if (TooSmall()) {
+    BuildTooSmallCells(info_.colour_mode, size_.cols, size_.rows, kNeedCols, kNeedRows, cells_,
+                       cursor_);
+  } else if (!shown_) {
+    return;  // nothing shown yet: the screen is clear
+  } else {
+    dac_.Update(shown_->dac);
+    if (shown_->mode == platform::kModeGraphics) {
+      BuildGraphicsCells(*shown_, dac_, info_.colour_mode, size_.cols, size_.rows,
+                         FitPicture(size_.cols, size_.rows, size_.cell_aspect), cells_);
+      cursor_ = CursorState{};
+    } else {
+      BuildTextCells(*shown_, dac_, info_.colour_mode, info_.blink, size_.cols, size_.rows,
+                     cells_, cursor_);
+    }
+  }
+  out_.clear();
+  writer_->Render(cells_, cursor_, out_);
+  if (out_.empty()) return;
+  bytes_written_ += out_.size();
+  if (!session_.Write(out_)) EndBySignal(SIGHUP, "the terminal went away: ");
+}
+
+void TerminalDisplay::HandleSignals() {
+  const TerminalSession::Signals signals = session_.TakeSignals();
+  if (signals.terminate) EndBySignal(signals.terminate, "ended by ");
+  if (signals.redraw) {
+    size_ = session_.Size();
+    writer_->Invalidate();
+    Draw();
+  }
+}
+
+bool TerminalDisplay::ReadInput(std::vector<DecodedKey>& keys) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(in_fd_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return true;
+    if (n <= 0) return false;
+    decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), SteadyMicros(), keys);
+    return true;
+  }
+}
+
+void TerminalDisplay::Deliver(std::vector<DecodedKey>& keys, std::vector<live::InputEvent>& out) {
+  for (DecodedKey& key : keys) {
+    live::InputEvent event;
+    if (key.is_break) {
+      event.kind = live::InputEvent::Kind::kBreak;
+    } else {
+      event.key = std::move(key.key);
+    }
+    out.push_back(std::move(event));
+  }
+  keys.clear();
+}
+
+void TerminalDisplay::WaitEvents(std::uint64_t timeout_us, std::vector<live::InputEvent>& out) {
+  HandleSignals();
+  const std::uint64_t start = SteadyMicros();
+  std::uint64_t wait_us = timeout_us;
+  // While the terminal is too small the program waits: no timeout, and of
+  // the keys only the break counts.
+  const bool too_small = TooSmall();
+  if (too_small) wait_us = platform::kForever;
+  const std::uint64_t deadline = decoder_.Deadline();
+  if (deadline != platform::kForever) {
+    const std::uint64_t until_deadline = deadline > start ? deadline - start : 0;
+    if (until_deadline < wait_us) wait_us = until_deadline;
+  }
+
+  struct pollfd fds[2] = {{in_fd_, POLLIN, 0}, {session_.wake_fd(), POLLIN, 0}};
+  const int ready = ::poll(fds, 2, PollTimeout(wait_us));
+  if (ready < 0 && errno != EINTR) EndBySignal(SIGHUP, "the terminal went away: ");
+  HandleSignals();
+  if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+    if (!ReadInput(keys_)) EndBySignal(SIGHUP, "the terminal went away: ");
+  }
+  decoder_.Expire(SteadyMicros(), keys_);
+  if (too_small) {
+    for (const DecodedKey& key : keys_) {
+      if (key.is_break) out.push_back({live::InputEvent::Kind::kBreak, {}});
+    }
+    keys_.clear();
+    return;
+  }
+  Deliver(keys_, out);
+}
+
+}  // namespace host::terminal

@@ -1,0 +1,65 @@
+#pragma once
+// The terminal as a live display: the PC's screen drawn in character cells
+// (text mode as code page 437 in the DAC's colours, mode 13h as half
+// blocks), keys decoded from what the terminal sends, and the terminal put
+// back as it was when the run ends, whichever way it ends.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/live/live_host.h"
+#include "host/render/picture.h"
+#include "host/terminal/key_decoder.h"
+#include "host/terminal/screen_writer.h"
+#include "host/terminal/terminal_info.h"
+#include "host/terminal/terminal_session.h"
+
+namespace host::terminal {
+
+// The screen needs this many cells; a smaller terminal shows a line saying
+// so, and the program waits until it is large enough.
+inline constexpr int kNeedCols = 80;
+inline constexpr int kNeedRows = 25;
+
+class TerminalDisplay : public live::LiveDisplay {
+ public:
+  explicit TerminalDisplay(int in_fd = 0, int out_fd = 1) : in_fd_(in_fd), out_fd_(out_fd) {}
+  ~TerminalDisplay() override { Close(); }
+
+  bool Open(std::string* error) override;
+  void Close() override;
+  void Show(const platform::VgaState& vga, std::uint64_t now_us) override;
+  void Update(std::uint64_t /*now_us*/) override {}
+  // Blink is the terminal's own: nothing is ever due.
+  std::uint64_t NextDueMicros(std::uint64_t /*now_us*/) override { return platform::kForever; }
+  // Throws the halt with exit code 128 + signal when SIGTERM, SIGHUP or
+  // SIGINT came, or 128 + SIGHUP when the terminal went away.
+  void WaitEvents(std::uint64_t timeout_us, std::vector<live::InputEvent>& out) override;
+
+  // Bytes written to the terminal since Open, for measurements.
+  std::uint64_t bytes_written() const { return bytes_written_; }
+
+ private:
+  bool TooSmall() const { return size_.cols < kNeedCols || size_.rows < kNeedRows; }
+  void Draw();
+  void HandleSignals();
+  // Reads what the terminal sent; false when it is gone.
+  bool ReadInput(std::vector<DecodedKey>& keys);
+  void Deliver(std::vector<DecodedKey>& keys, std::vector<live::InputEvent>& out);
+
+  int in_fd_, out_fd_;
+  TerminalInfo info_;
+  TerminalSession session_;
+  std::unique_ptr<ScreenWriter> writer_;
+  KeyDecoder decoder_;
+  TerminalSize size_;
+  std::unique_ptr<platform::VgaState> shown_;  // the last frame, for redraws
+  render::DacTable dac_;
+  CellGrid cells_;
+  CursorState cursor_;
+  std::string out_;
+  std::vector<DecodedKey> keys_;
+  std::uint64_t bytes_written_ = 0;
+};
+
+}  // namespace host::terminal

@@ -1,0 +1,210 @@
+#include "host/terminal/terminal_display.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "host/terminal/screen_model_for_tests.h"
+#include "platform/machine.h"
+#include "platform/run_error.h"
+#include "platform/vga_state.h"
+
+namespace host::terminal {
+namespace {
+
+using live::InputEvent;
+
+// The display on the slave side of a pseudo-terminal; a thread reads all it
+// writes from the master side (a pty holds only a few kilobytes).
+class DisplayFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("TERM", "xterm-256color", 1);
+    ::unsetenv("COLORTERM");
+    SetSize(80, 25);
+    platform::BootMachine({}, nullptr);
+  }
+  void SetSize(int cols, int rows) {
+    struct winsize ws {};
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    if (master_ < 0) {
+      ASSERT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
+      reader_ = std::thread([this] {
+        char buffer[4096];
+        while (!stop_) {
+          struct pollfd pfd {master_, POLLIN, 0};
+          if (::poll(&pfd, 1, 20) <= 0) continue;
+          const ssize_t n = ::read(master_, buffer, sizeof buffer);
+          if (n <= 0) break;
+          std::lock_guard lock(mutex_);
+          output_.append(buffer, static_cast<std::size_t>(n));
+        }
+      });
+    } else {
+      ASSERT_EQ(::ioctl(master_, TIOCSWINSZ, &ws), 0);
+    }
+  }
+  void TearDown() override {
+    display_.reset();
+    stop_ = true;
+    reader_.join();
+    ::close(master_);
+    ::close(slave_);
+  }
+  // What the display wrote since the last call, once it has all arrived.
+  std::string Output() {
+    ::usleep(60000);
+    std::lock_guard lock(mutex_);
+    return std::exchange(output_, {});
+  }
+  void Type(std::string_view bytes) {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void Open() {
+    display_ = std::make_unique<TerminalDisplay>(slave_, slave_);
+    std::string error;
+    ASSERT_TRUE(display_->Open(&error)) << error;
+  }
+  // Waits for events as the host does, until some come or `tries` waits passed.
+  std::vector<InputEvent> Events(int tries = 20) {
+    std::vector<InputEvent> events;
+    for (int i = 0; i < tries && events.empty(); ++i) display_->WaitEvents(100000, events);
+    return events;
+  }
+  void Write(int x, int y, std::string_view text, std::uint8_t attr) {
+    for (char c : text) {
+      platform::Vga().text[platform::TextCellOffset(x, y)] = static_cast<std::uint8_t>(c);
+      platform::Vga().text[platform::TextCellOffset(x, y) + 1] = attr;
+      ++x;
+    }
+  }
+
+  int master_ = -1, slave_ = -1;
+  std::thread reader_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string output_;
+  std::unique_ptr<TerminalDisplay> display_;
+};
+
+TEST_F(DisplayFixture, ShowsTheTextScreenAndOnlyWhatChangesAfter) {
+  Open();
+  testing::ScreenModel model(80, 25);
+  model.Apply(Output());
+  EXPECT_TRUE(model.alternate_screen());
+  Write(1, 1, "Hola \x01 \xC9\xCD\xBB", 0x1E);
+  display_->Show(platform::Vga(), 0);
+  model.Apply(Output());
+  EXPECT_TRUE(model.Row(0).starts_with("Hola \u263A \u2554\u2550\u2557 ")) << model.Row(0);
+  EXPECT_EQ(model.grid().At(0, 0).fg, 227u);  // yellow (FFFF5F), the nearest of 256
+  EXPECT_EQ(model.grid().At(0, 0).bg, 19u);   // blue
+  // One cell more: a few bytes, not a screen.
+  Write(40, 12, "x", 0x07);
+  display_->Show(platform::Vga(), 0);
+  const std::string change = Output();
+  EXPECT_LT(change.size(), 30u) << change;
+  model.Apply(change);
+  EXPECT_EQ(model.grid().At(39, 11).ch, U'x');
+
+  display_->Close();
+  model.Apply(Output());
+  EXPECT_FALSE(model.alternate_screen());
+  EXPECT_TRUE(model.cursor_visible());
+}
+
+TEST_F(DisplayFixture, KeysAndTheBreakComeAsEvents) {
+  Open();
+  Type("\x1b[B\xc3\xb1");
+  std::vector<InputEvent> events = Events();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].key.name, "down");
+  EXPECT_EQ(events[1].key.character, 0xA4);
+  Type("\x1b");  // a lone Esc: a key once the timeout has passed
+  events = Events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].key.name, "esc");
+  Type("\x03");
+  events = Events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, InputEvent::Kind::kBreak);
+}
+
+TEST_F(DisplayFixture, ASignalEndsTheWaitWithItsExitCode) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    Open();
+    ::raise(sig);
+    try {
+      Events(1);
+      ADD_FAILURE() << "no halt for signal " << sig;
+    } catch (const platform::ProgramHalt& halt) {
+      EXPECT_EQ(halt.exit_code, 128 + sig);
+    }
+    display_->Close();
+  }
+}
+
+TEST_F(DisplayFixture, ATooSmallTerminalSaysSoAndHoldsTheKeysUntilItGrows) {
+  SetSize(70, 20);
+  Open();
+  testing::ScreenModel small(70, 20);
+  small.Apply(Output());
+  EXPECT_NE(small.Row(10).find("The terminal is 70x20: make it at least 80x25."),
+            std::string::npos)
+      << small.Row(10);
+  Write(1, 1, "Hola", 0x07);
+  display_->Show(platform::Vga(), 0);
+  Type("a");
+  std::vector<InputEvent> events;
+  display_->WaitEvents(100000, events);
+  EXPECT_TRUE(events.empty()) << "a key reached the program of a hidden screen";
+  Type("\x03");
+  events = Events(1);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, InputEvent::Kind::kBreak);  // the break still counts
+
+  SetSize(80, 25);
+  ::raise(SIGWINCH);
+  display_->WaitEvents(0, events);
+  testing::ScreenModel large(80, 25);
+  large.Apply(Output());
+  EXPECT_EQ(large.Row(0).substr(0, 4), "Hola");
+  Type("b");
+  events = Events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].key.name, "b");
+}
+
+TEST_F(DisplayFixture, Mode13hIsDrawnInHalfBlocks) {
+  SetSize(80, 25);
+  Open();
+  Output();
+  platform::VgaState& vga = platform::Vga();
+  vga.mode = platform::kModeGraphics;
+  vga.dac[1] = {63, 0, 0};
+  vga.graphics.fill(0);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 320; ++x) vga.graphics[y * 320 + x] = 1;  // the upper half red
+  display_->Show(vga, 0);
+  testing::ScreenModel model(80, 25);
+  model.Apply(Output());
+  // 67 columns from column 6; rows 0-11 red, row 12 red over black.
+  EXPECT_EQ(model.grid().At(6, 0).bg, 196u);
+  EXPECT_EQ(model.grid().At(72, 11).bg, 196u);
+  EXPECT_EQ(model.grid().At(6, 12).ch, U'\u2580');
+  EXPECT_EQ(model.grid().At(6, 12).fg, 196u);
+  EXPECT_EQ(model.grid().At(6, 13).bg, 16u);
+  EXPECT_EQ(model.grid().At(5, 0).bg, 16u);  // outside the picture
+  EXPECT_FALSE(model.cursor_visible());
+}
+
+}  // namespace
+}  // namespace host::terminal

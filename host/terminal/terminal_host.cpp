@@ -1,0 +1,17 @@
+#include "host/terminal/terminal_host.h"
+
+#include "host/live/live_host.h"
+#include "host/terminal/terminal_display.h"
+
+namespace host::terminal {
+
+std::unique_ptr<ProgramHost> MakeTerminalHost(HostOptions& options, SnapshotWriter& snapshots) {
+  live::LiveHostConfig config;
+  config.keys = std::move(options.keys);
+  config.snapshot_at_us = std::move(options.snapshot_at_us);
+  config.mute = options.mute;
+  return std::make_unique<live::LiveHost>(std::make_unique<TerminalDisplay>(), std::move(config),
+                                          snapshots);
+}
+
+}  // namespace host::terminal

@@ -1,0 +1,64 @@
+#pragma once
+// Holding the terminal: raw input, the alternate screen and the cursor
+// hidden while the program runs, and everything put back as it was on every
+// way out. SIGTERM, SIGHUP and SIGINT are caught (as a flag and a byte on a
+// pipe that wakes the event wait), as are SIGWINCH and SIGCONT (redraw).
+// What is written to standard error meanwhile (when that is the terminal
+// too) is kept and written out after the terminal is put back, so that it
+// does not land in the middle of the picture.
+#include <string>
+#include <string_view>
+#include <termios.h>
+
+#include "host/terminal/terminal_info.h"
+
+namespace host::terminal {
+
+struct TerminalSize {
+  int cols = 0, rows = 0;
+  double cell_aspect = 2.0;  // cell height / width, from the pixel size where known
+};
+
+class TerminalSession {
+ public:
+  TerminalSession() = default;
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+  ~TerminalSession() { Restore(); }
+
+  // Takes over the terminal on `in_fd` (input) and `out_fd` (output); false,
+  // with a reason, when either is not a terminal. One session at a time.
+  bool Open(int in_fd, int out_fd, const TerminalInfo& info, std::string* error);
+  // Puts back the input mode, the attributes, the cursor and the screen, and
+  // the signal handlers as they were. Safe to call twice.
+  void Restore();
+  bool is_open() const { return open_; }
+
+  int in_fd() const { return in_fd_; }
+  // Readable when a signal has come.
+  int wake_fd() const;
+
+  TerminalSize Size() const;
+
+  // Writes all of `bytes` in as few writes as the terminal takes; false when
+  // the terminal is gone.
+  bool Write(std::string_view bytes);
+
+  struct Signals {
+    int terminate = 0;     // SIGTERM, SIGHUP or SIGINT, 0 for none
+    bool redraw = false;   // the size changed, or the process was continued
+  };
+  // What came since the last call; empties the wake pipe.
+  Signals TakeSignals();
+
+ private:
+  bool open_ = false;
+  int in_fd_ = -1, out_fd_ = -1;
+  struct termios saved_ {};
+  struct termios raw_ {};
+  std::string enter_, leave_;
+  int saved_stderr_ = -1;   // the terminal, while standard error is kept
+  int kept_stderr_ = -1;    // what was written to standard error meanwhile
+};
+
+}  // namespace host::terminal

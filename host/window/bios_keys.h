@@ -1,0 +1,40 @@
+#pragma once
+// SDL key events as the PC keyboard BIOS gives them: one table of the
+// normal, Shift, Ctrl and Alt codes of each physical key (scan code in the
+// high byte, character in the low byte; character 0 for an extended key).
+// Keys that type a character without Ctrl or Alt take it from SDL's text
+// input, so that other layouts reach the program in code page 437.
+#include <SDL_keyboard.h>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/keyboard.h"
+
+namespace host::window {
+
+struct KeyAction {
+  enum class Kind {
+    kNone,              // no BIOS key (a modifier alone, a key the BIOS had not)
+    kKey,               // `key` as it is
+    kText,              // the character comes as text input; `key.scan` is its scan code
+    kTextOrKey,         // AltGr: text input if it gives any, else `key` (the Alt code)
+    kBreak,             // Ctrl-Break, Ctrl-C
+    kToggleFullscreen,  // Alt+Enter
+  };
+  Kind kind = Kind::kNone;
+  platform::KeyEntry key;  // name filled in as a key-script token
+};
+
+// The key pressed at physical position `scancode` with modifiers `mod`
+// (SDL_Keymod bits; KMOD_NUM selects the keypad's digits).
+KeyAction TranslateKeyDown(SDL_Scancode scancode, std::uint16_t mod);
+
+// The characters of a text-input event (UTF-8) as keys: those code page 437
+// has, each with `scan` for the first (the key that typed it; 0: unknown)
+// and the US scan code of the character for the others. Characters code
+// page 437 lacks are dropped.
+std::vector<platform::KeyEntry> TextToKeys(std::string_view utf8, std::uint8_t scan);
+
+}  // namespace host::window

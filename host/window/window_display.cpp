@@ -1,0 +1,427 @@
+#include "host/window/window_display.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+#include "host/window/bios_keys.h"
+#include "platform/clock.h"
+
+namespace host::window {
+
+namespace {
+
+std::int64_t SteadyNanos() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::int64_t RealtimeNanos() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// A GPU the GL drivers could use: without one, OpenGL is Mesa's software
+// rasteriser, which costs far more than SDL's own software renderer.
+bool HaveGpuDevice() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    if (entry.path().filename().string().starts_with("renderD")) return true;
+  }
+  return false;
+}
+
+// Whether the current GL context of an OpenGL renderer draws in software.
+bool GlRendersInSoftware() {
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!get_string || !SDL_GL_GetCurrentContext()) return false;
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* name = get_string(kGlRenderer);
+  if (!name) return false;
+  const char* text = reinterpret_cast<const char*>(name);
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+    if (std::strstr(text, soft)) return true;
+  }
+  return false;
+}
+
+SDL_Renderer* CreateSoftwareRenderer(SDL_Window* window) {
+  // The window's own framebuffer (MIT-SHM on X11): otherwise SDL probes
+  // OpenGL for it, which starts Mesa's rasteriser threads for nothing.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+bool TextCellsBlink(const platform::VgaState& vga, const render::DacTable& dac) {
+  for (int i = 0; i < platform::kTextMemoryBytes; i += 2) {
+    const std::uint8_t attr = vga.text[i + 1];
+    if (!(attr & 0x80)) continue;
+    const std::uint32_t fg = dac[vga.attribute_palette[attr & 0x0F] & 0x3F];
+    const std::uint32_t bg = dac[vga.attribute_palette[(attr >> 4) & 0x07] & 0x3F];
+    if (fg == bg) continue;
+    const std::uint8_t* glyph = vga.font.data() + vga.text[i] * platform::kGlyphSlotBytes;
+    if (std::any_of(glyph, glyph + platform::kGlyphRows,
+                    [](std::uint8_t row) { return row != 0; })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+WindowDisplay::WindowDisplay(WindowConfig config) : config_(std::move(config)) {
+  const char* stats = std::getenv("KORMALINTA_WINDOW_STATS");
+  stats_ = stats && *stats && std::strcmp(stats, "0") != 0;
+}
+
+WindowDisplay::~WindowDisplay() {
+  Close();
+}
+
+bool WindowDisplay::Open(std::string* error) {
+  // Nearest-neighbour scaling keeps the pixels sharp.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    *error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  video_initialised_ = true;
+
+  int scale = config_.scale.value_or(1);
+  if (!config_.scale) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      // Room for the window's frame and title.
+      scale = FittingScale(config_.aspect, config_.dots, {usable.w - 16, usable.h - 48});
+    }
+  }
+  const Size size = WindowSize(config_.aspect, config_.dots, scale);
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             size.width, size.height, flags);
+  if (!window_) {
+    *error = std::string("cannot open a window: ") + SDL_GetError();
+    Close();
+    return false;
+  }
+  if (!CreateRenderer(error)) {
+    Close();
+    return false;
+  }
+  SDL_DisplayMode mode;
+  std::uint64_t refresh_hz = platform::kRefreshHz;  // when the display does not say
+  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate >= 24) {
+    refresh_hz = static_cast<std::uint64_t>(mode.refresh_rate);
+  }
+  // Frames closer together than the display's refresh are not put up one by
+  // one; 2 ms less than the refresh lets frames made at the display's own
+  // rate through with the jitter of a woken thread.
+  present_interval_us_ = std::max<std::uint64_t>(1000000 / refresh_hz, 4000) - 2000;
+  SDL_StartTextInput();
+  // Black until the program shows its first frame.
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+  return true;
+}
+
+bool WindowDisplay::CreateRenderer(std::string* error) {
+  // SDL_RENDER_DRIVER in the environment picks the renderer as the user says.
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool choose = !asked || !*asked;
+  if (choose && !HaveGpuDevice()) {
+    renderer_ = CreateSoftwareRenderer(window_);
+  } else {
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    SDL_RendererInfo info;
+    if (renderer_ && choose && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+        std::strncmp(info.name, "opengl", 6) == 0 && GlRendersInSoftware()) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = CreateSoftwareRenderer(window_);
+    }
+  }
+  if (!renderer_) renderer_ = CreateSoftwareRenderer(window_);
+  if (!renderer_) {
+    *error = std::string("cannot draw in the window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) renderer_name_ = info.name;
+  return true;
+}
+
+void WindowDisplay::Close() {
+  if (stats_ && video_initialised_) ReportStats();
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  if (video_initialised_) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+    video_initialised_ = false;
+  }
+}
+
+void WindowDisplay::Show(const platform::VgaState& vga, std::uint64_t now_us) {
+  if (!renderer_) return;
+  shown_.mode = vga.mode;
+  shown_.dac = vga.dac;
+  shown_.attribute_palette = vga.attribute_palette;
+  shown_.cursor_row = vga.cursor_row;
+  shown_.cursor_col = vga.cursor_col;
+  shown_.cursor_start = vga.cursor_start;
+  shown_.cursor_end = vga.cursor_end;
+  if (vga.mode == platform::kModeGraphics) {
+    std::memcpy(shown_.graphics.data(), vga.graphics.data(), platform::kGraphicsPixels);
+    blinking_ = cursor_shown_ = false;
+  } else {
+    shown_.text = vga.text;
+    shown_.font = vga.font;
+    dac_.Update(shown_.dac);
+    blinking_ = TextCellsBlink(shown_, dac_);
+    cursor_shown_ = vga.cursor_row < platform::kTextRows &&
+                    vga.cursor_col < platform::kTextColumns &&
+                    !render::MapCursorShape(vga.cursor_start, vga.cursor_end).empty();
+  }
+  have_frame_ = true;
+  ++shows_;
+  Render(now_us);
+}
+
+void WindowDisplay::Render(std::uint64_t now_us) {
+  const BlinkPhase phase = BlinkPhaseAt(now_us);
+  render::RenderOptions options;
+  options.blink_on = phase.characters_on;
+  options.cursor_visible_phase = phase.cursor_on;
+  options.dots = config_.dots;
+  render::RenderFrame(shown_, dac_, options, image_);
+  drawn_phase_ = phase;
+
+  const Size size{image_.width, image_.height};
+  if (!texture_ || !(size == texture_size_)) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 size.width, size.height);
+    if (!texture_) return;
+    texture_size_ = size;
+    SDL_UpdateTexture(texture_, nullptr, image_.pixels.data(), size.width * 4);
+    uploaded_ = image_;
+  } else {
+    // Only the lines that changed go up.
+    const std::size_t row_bytes = static_cast<std::size_t>(size.width) * 4;
+    int first = -1, last = -1;
+    for (int y = 0; y < size.height; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * size.width;
+      if (std::memcmp(image_.pixels.data() + at, uploaded_.pixels.data() + at, row_bytes) != 0) {
+        if (first < 0) first = y;
+        last = y;
+      }
+    }
+    if (first < 0) return;  // the same picture: nothing to show
+    const std::size_t at = static_cast<std::size_t>(first) * size.width;
+    const SDL_Rect rows{0, first, size.width, last - first + 1};
+    SDL_UpdateTexture(texture_, &rows, image_.pixels.data() + at, static_cast<int>(row_bytes));
+    std::memcpy(uploaded_.pixels.data() + at, image_.pixels.data() + at,
+                row_bytes * static_cast<std::size_t>(rows.h));
+  }
+  PresentFrame(now_us);
+}
+
+void WindowDisplay::PresentFrame(std::uint64_t now_us) {
+  if (ever_presented_ && now_us < last_present_us_ + present_interval_us_) {
+    // The newest frame goes up at the display's next refresh.
+    present_pending_ = true;
+    pending_at_us_ = last_present_us_ + present_interval_us_;
+    return;
+  }
+  present_pending_ = false;
+  ever_presented_ = true;
+  last_present_us_ = now_us;
+  Redraw();
+  if (stats_) {
+    if (first_frame_realtime_ns_ == 0) {
+      first_frame_realtime_ns_ = RealtimeNanos();
+      first_present_us_ = now_us;
+    }
+    ++presents_;
+    if (key_arrived_ns_ != 0) {
+      const std::int64_t latency = SteadyNanos() - key_arrived_ns_;
+      ++latency_count_;
+      latency_sum_ns_ += latency;
+      latency_max_ns_ = std::max(latency_max_ns_, latency);
+      key_arrived_ns_ = 0;
+    }
+  }
+}
+
+void WindowDisplay::Redraw() {
+  if (!renderer_) return;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (texture_) {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const Rect r = PictureRect(config_.aspect, {width, height}, texture_size_);
+    const SDL_Rect dst{r.x, r.y, r.width, r.height};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowDisplay::Update(std::uint64_t now_us) {
+  if (!have_frame_) return;
+  if (shown_.mode != platform::kModeGraphics && (blinking_ || cursor_shown_)) {
+    const BlinkPhase phase = BlinkPhaseAt(now_us);
+    const bool changed = (blinking_ && phase.characters_on != drawn_phase_.characters_on) ||
+                         (cursor_shown_ && phase.cursor_on != drawn_phase_.cursor_on);
+    if (changed) {
+      Render(now_us);
+      return;
+    }
+  }
+  if (present_pending_ && now_us >= pending_at_us_) PresentFrame(now_us);
+}
+
+std::uint64_t WindowDisplay::NextDueMicros(std::uint64_t now_us) {
+  std::uint64_t next = platform::kForever;
+  if (present_pending_) next = pending_at_us_;
+  if (have_frame_ && shown_.mode != platform::kModeGraphics && (blinking_ || cursor_shown_)) {
+    next = std::min(next, NextBlinkChange(now_us, cursor_shown_));
+  }
+  return next;
+}
+
+void WindowDisplay::WaitEvents(std::uint64_t timeout_us, std::vector<live::InputEvent>& out) {
+  SDL_Event event;
+  int got;
+  if (timeout_us == platform::kForever) {
+    got = SDL_WaitEvent(&event);
+  } else {
+    // Whole milliseconds, rounded up: the wait ends at or just after the
+    // moment due, never in a spin just before it.
+    const std::uint64_t ms = (timeout_us + 999) / 1000;
+    got = SDL_WaitEventTimeout(
+        &event, static_cast<int>(std::min<std::uint64_t>(ms, std::numeric_limits<int>::max())));
+  }
+  while (got) {
+    HandleEvent(event, out);
+    got = SDL_PollEvent(&event);
+  }
+}
+
+void WindowDisplay::HandleEvent(const SDL_Event& event, std::vector<live::InputEvent>& out) {
+  switch (event.type) {
+    case SDL_QUIT:
+      out.push_back({live::InputEvent::Kind::kClose, {}});
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+          Redraw();
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          out.push_back({live::InputEvent::Kind::kClose, {}});
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN:
+      HandleKeyDown(event.key, out);
+      break;
+    case SDL_TEXTINPUT:
+      // Text with no key before it (an input method's).
+      for (platform::KeyEntry& key : TextToKeys(event.text.text, 0)) KeyTyped(std::move(key), out);
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowDisplay::HandleKeyDown(const SDL_KeyboardEvent& down,
+                                  std::vector<live::InputEvent>& out) {
+  KeyAction action = TranslateKeyDown(down.keysym.scancode, down.keysym.mod);
+  // The text a key types is queued right behind its key-down event.
+  SDL_Event text;
+  const bool has_text =
+      SDL_PeepEvents(&text, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+      text.type == SDL_TEXTINPUT;
+  if (has_text) SDL_PeepEvents(&text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+
+  switch (action.kind) {
+    case KeyAction::Kind::kNone:
+      // A key the table does not know that types a character (a key of
+      // another country's keyboard): the character alone.
+      if (has_text && !(down.keysym.mod & (KMOD_CTRL | KMOD_ALT))) {
+        for (platform::KeyEntry& key : TextToKeys(text.text.text, 0)) KeyTyped(std::move(key), out);
+      }
+      return;
+    case KeyAction::Kind::kText:
+    case KeyAction::Kind::kTextOrKey:
+      if (has_text) {
+        for (platform::KeyEntry& key : TextToKeys(text.text.text, action.key.scan)) {
+          KeyTyped(std::move(key), out);
+        }
+      } else if (action.kind == KeyAction::Kind::kTextOrKey) {
+        KeyTyped(std::move(action.key), out);
+      }
+      return;
+    case KeyAction::Kind::kKey:
+      KeyTyped(std::move(action.key), out);
+      return;
+    case KeyAction::Kind::kBreak:
+      out.push_back({live::InputEvent::Kind::kBreak, {}});
+      return;
+    case KeyAction::Kind::kToggleFullscreen:
+      if (!down.repeat) ToggleFullscreen();
+      return;
+  }
+}
+
+void WindowDisplay::KeyTyped(platform::KeyEntry key, std::vector<live::InputEvent>& out) {
+  if (stats_) key_arrived_ns_ = SteadyNanos();
+  out.push_back({live::InputEvent::Kind::kKey, std::move(key)});
+}
+
+void WindowDisplay::ToggleFullscreen() {
+  const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  Redraw();
+}
+
+void WindowDisplay::ReportStats() const {
+  std::fprintf(stderr, "window: renderer %s, frames put up at least %llu us apart\n",
+               renderer_name_.c_str(), static_cast<unsigned long long>(present_interval_us_));
+  if (presents_ > 1 && last_present_us_ > first_present_us_) {
+    std::fprintf(stderr,
+                 "window: %d frames from the program, %d put on the window (%.1f a second)\n",
+                 shows_, presents_,
+                 (presents_ - 1) * 1e6 / static_cast<double>(last_present_us_ - first_present_us_));
+  }
+  if (first_frame_realtime_ns_ != 0) {
+    std::fprintf(stderr, "window: first frame at realtime %lld.%09lld\n",
+                 static_cast<long long>(first_frame_realtime_ns_ / 1000000000),
+                 static_cast<long long>(first_frame_realtime_ns_ % 1000000000));
+  }
+  if (latency_count_ > 0) {
+    std::fprintf(stderr, "window: key to frame on screen: %d keys, mean %.3f ms, max %.3f ms\n",
+                 latency_count_, latency_sum_ns_ / 1e6 / latency_count_, latency_max_ns_ / 1e6);
+  }
+}
+
+}  // namespace host::window

@@ -1,0 +1,91 @@
+#pragma once
+// The PC's monitor and keyboard as an SDL2 window: frames drawn by the
+// picture renderer into a streaming texture and scaled into the window,
+// text-mode blinking, and key events turned into BIOS keys.
+#include <SDL.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/core/host_options.h"
+#include "host/live/live_host.h"
+#include "host/render/picture.h"
+#include "host/window/window_layout.h"
+#include "platform/vga_state.h"
+
+namespace host::window {
+
+struct WindowConfig {
+  std::string title;
+  std::optional<int> scale;  // unset: the largest that fits the desktop
+  bool fullscreen = false;
+  Aspect aspect = Aspect::k4x3;
+  int dots = 9;
+};
+
+class WindowDisplay : public live::LiveDisplay {
+ public:
+  explicit WindowDisplay(WindowConfig config);
+  ~WindowDisplay() override;
+  WindowDisplay(const WindowDisplay&) = delete;
+  WindowDisplay& operator=(const WindowDisplay&) = delete;
+
+  bool Open(std::string* error) override;
+  void Close() override;
+  void Show(const platform::VgaState& vga, std::uint64_t now_us) override;
+  void Update(std::uint64_t now_us) override;
+  std::uint64_t NextDueMicros(std::uint64_t now_us) override;
+  void WaitEvents(std::uint64_t timeout_us, std::vector<live::InputEvent>& out) override;
+
+ private:
+  bool CreateRenderer(std::string* error);
+  // Renders the frame last shown for the blink phase of `now_us` and uploads
+  // the lines that differ from what the texture holds.
+  void Render(std::uint64_t now_us);
+  // Puts the texture on the window now, or at the display's next refresh
+  // when the last frame went up less than a refresh ago.
+  void PresentFrame(std::uint64_t now_us);
+  void Redraw();
+  void HandleEvent(const SDL_Event& event, std::vector<live::InputEvent>& out);
+  void HandleKeyDown(const SDL_KeyboardEvent& key, std::vector<live::InputEvent>& out);
+  void KeyTyped(platform::KeyEntry key, std::vector<live::InputEvent>& out);
+  void ToggleFullscreen();
+  void ReportStats() const;
+
+  WindowConfig config_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool video_initialised_ = false;
+  Size texture_size_;
+
+  platform::VgaState shown_;  // the frame last handed over
+  bool have_frame_ = false;
+  bool blinking_ = false;  // some visible character has attribute bit 7
+  bool cursor_shown_ = false;
+  BlinkPhase drawn_phase_;
+  render::DacTable dac_;
+  render::Image image_;
+  render::Image uploaded_;  // what the texture holds
+
+  std::uint64_t present_interval_us_ = 1000000 / 70;
+  bool present_pending_ = false;
+  bool ever_presented_ = false;
+  std::uint64_t last_present_us_ = 0;
+  std::uint64_t pending_at_us_ = 0;
+
+  // Diagnostics (KORMALINTA_WINDOW_STATS): when the first frame went up, and
+  // from a key's arrival to the frame it changed.
+  bool stats_ = false;
+  std::int64_t first_frame_realtime_ns_ = 0;
+  std::uint64_t first_present_us_ = 0;
+  int shows_ = 0, presents_ = 0;
+  std::int64_t key_arrived_ns_ = 0;
+  int latency_count_ = 0;
+  std::int64_t latency_sum_ns_ = 0, latency_max_ns_ = 0;
+  std::string renderer_name_;
+};
+
+}  // namespace host::window

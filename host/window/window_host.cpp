@@ -1,0 +1,24 @@
+#include "host/window/window_host.h"
+
+#include "host/live/live_host.h"
+#include "host/window/window_display.h"
+
+namespace host::window {
+
+std::unique_ptr<ProgramHost> MakeWindowHost(const std::string& program_name, HostOptions& options,
+                                            SnapshotWriter& snapshots) {
+  WindowConfig window;
+  window.title = program_name;
+  window.scale = options.scale;
+  window.fullscreen = options.fullscreen;
+  window.aspect = options.aspect;
+  window.dots = options.dots;
+  live::LiveHostConfig config;
+  config.keys = std::move(options.keys);
+  config.snapshot_at_us = std::move(options.snapshot_at_us);
+  config.mute = options.mute;
+  return std::make_unique<live::LiveHost>(std::make_unique<WindowDisplay>(std::move(window)),
+                                          std::move(config), snapshots);
+}
+
+}  // namespace host::window

@@ -1,0 +1,17 @@
+#pragma once
+// --display=window: the live host showing on an SDL2 window.
+#include <memory>
+#include <string>
+
+#include "host/core/host_options.h"
+#include "host/core/program_host.h"
+#include "host/core/snapshot_writer.h"
+
+namespace host::window {
+
+// Takes the options' key script and snapshot moments; `snapshots` must
+// outlive the host. The window's title is `program_name`.
+std::unique_ptr<ProgramHost> MakeWindowHost(const std::string& program_name, HostOptions& options,
+                                            SnapshotWriter& snapshots);
+
+}  // namespace host::window

@@ -1,0 +1,75 @@
+#include "host/window/window_layout.h"
+
+#include <algorithm>
+
+#include "platform/clock.h"
+
+namespace host::window {
+
+namespace {
+
+constexpr int kTextLines = 400;
+
+std::uint64_t RefreshIndex(std::uint64_t t_us) {
+  return t_us * platform::kRefreshHz / 1000000;
+}
+
+std::uint64_t RefreshTime(std::uint64_t n) {
+  return (n * 1000000 + platform::kRefreshHz - 1) / platform::kRefreshHz;
+}
+
+Rect Centred(Size output, int width, int height) {
+  return {(output.width - width) / 2, (output.height - height) / 2, width, height};
+}
+
+}  // namespace
+
+Size WindowSize(Aspect aspect, int dots, int scale) {
+  const int width = 80 * (dots == 8 ? 8 : 9);
+  const int height = aspect == Aspect::k4x3 ? width * 3 / 4 : kTextLines;
+  return {width * scale, height * scale};
+}
+
+int FittingScale(Aspect aspect, int dots, Size desktop) {
+  int scale = 1;
+  while (scale < 16) {
+    const Size next = WindowSize(aspect, dots, scale + 1);
+    if (next.width > desktop.width || next.height > desktop.height) break;
+    ++scale;
+  }
+  return scale;
+}
+
+Rect PictureRect(Aspect aspect, Size output, Size picture) {
+  if (output.width <= 0 || output.height <= 0 || picture.width <= 0 || picture.height <= 0) {
+    return {};
+  }
+  if (aspect == Aspect::k4x3) {
+    // 64-bit: a 4:3 rectangle of the output's full height, or of its full width.
+    if (std::int64_t{output.width} * 3 >= std::int64_t{output.height} * 4) {
+      return Centred(output, output.height * 4 / 3, output.height);
+    }
+    return Centred(output, output.width, output.width * 3 / 4);
+  }
+  const int scale = std::min(output.width / picture.width, output.height / picture.height);
+  if (scale >= 1) return Centred(output, picture.width * scale, picture.height * scale);
+  if (std::int64_t{output.width} * picture.height <= std::int64_t{output.height} * picture.width) {
+    return Centred(output, output.width,
+                   static_cast<int>(std::int64_t{output.width} * picture.height / picture.width));
+  }
+  return Centred(output,
+                 static_cast<int>(std::int64_t{output.height} * picture.width / picture.height),
+                 output.height);
+}
+
+BlinkPhase BlinkPhaseAt(std::uint64_t t_us) {
+  const std::uint64_t n = RefreshIndex(t_us);
+  return {((n / 16) & 1) == 0, ((n / 8) & 1) == 0};
+}
+
+std::uint64_t NextBlinkChange(std::uint64_t t_us, bool cursor) {
+  const std::uint64_t period = cursor ? 8 : 16;
+  return RefreshTime((RefreshIndex(t_us) / period + 1) * period);
+}
+
+}  // namespace host::window

@@ -1,0 +1,48 @@
+#pragma once
+// Where the picture goes in the window, and when text mode blinks. Plain
+// arithmetic, kept apart from SDL so that it can be tested.
+#include <cstdint>
+
+#include "host/core/host_options.h"
+
+namespace host::window {
+
+struct Size {
+  int width = 0, height = 0;
+  friend bool operator==(const Size&, const Size&) = default;
+};
+
+struct Rect {
+  int x = 0, y = 0, width = 0, height = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// The window for `scale` times the text picture (80 cells of `dots` by 400
+// lines): 4:3 is as wide as the picture and three quarters of that high.
+Size WindowSize(Aspect aspect, int dots, int scale);
+
+// The largest scale (at least 1) whose window fits in `desktop`.
+int FittingScale(Aspect aspect, int dots, Size desktop);
+
+// Where a `picture` goes in an `output` of that many pixels, centred on black:
+// 4:3 the largest 4:3 rectangle; none the largest whole multiple of the
+// picture's pixels (scaled down to fit, keeping its shape, when even one is
+// too big).
+Rect PictureRect(Aspect aspect, Size output, Size picture);
+
+// Text-mode blinking counted in display refreshes of program time (70 Hz):
+// attribute bit 7 shows the character for 16 refreshes and hides it for 16;
+// the cursor is shown for 8 and hidden for 8.
+struct BlinkPhase {
+  bool characters_on = true;
+  bool cursor_on = true;
+  friend bool operator==(const BlinkPhase&, const BlinkPhase&) = default;
+};
+
+BlinkPhase BlinkPhaseAt(std::uint64_t t_us);
+
+// The first moment after `t_us` where the character blink (and, when
+// `cursor` is set, the cursor blink) changes.
+std::uint64_t NextBlinkChange(std::uint64_t t_us, bool cursor);
+
+}  // namespace host::window

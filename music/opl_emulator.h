@@ -1,0 +1,43 @@
+#pragma once
+// The OPL2 emulators the player can sound through (all from AdPlug), and
+// their names for a host option. Header-only, so that a host can parse the
+// option without linking the player.
+#include <array>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace music {
+
+// The rate all emulators run at: the chip's own, its 14.318 MHz clock / 288.
+inline constexpr int kSampleRate = 49716;
+
+enum class OplEmulator {
+  kNuked,   // Nuked OPL3: cycle-accurate, the default
+  kDosBox,  // DOSBox's OPL emulator
+  kMame,    // MAME's YM3812 (fmopl)
+};
+
+inline constexpr OplEmulator kDefaultOplEmulator = OplEmulator::kNuked;
+
+inline constexpr std::array<std::pair<OplEmulator, std::string_view>, 3> kOplEmulatorNames = {{
+    {OplEmulator::kNuked, "nuked"},
+    {OplEmulator::kDosBox, "dosbox"},
+    {OplEmulator::kMame, "mame"},
+}};
+
+inline std::string_view OplEmulatorName(OplEmulator emulator) {
+  for (const auto& [e, name] : kOplEmulatorNames) {
+    if (e == emulator) return name;
+  }
+  return "nuked";
+}
+
+inline std::optional<OplEmulator> OplEmulatorFromName(std::string_view name) {
+  for (const auto& [e, n] : kOplEmulatorNames) {
+    if (n == name) return e;
+  }
+  return std::nullopt;
+}
+
+}  // namespace music

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# magview in a real window on a virtual X server: keys typed with xdotool,
+# each screen the window shows compared pixel for pixel with the --png picture
+# of the same moment from a headless run with the same keys; then Ctrl-C in
+# a delay. Skips (exit 77) when Xvfb, xdotool or ImageMagick is missing.
+#
+#   run_window_test.sh MAGVIEW ISSUE_DIR
+set -euo pipefail
+magview=$1
+issue=$2
+
+for tool in Xvfb xdotool import compare convert; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool is not installed (scripts/install-deps installs it)"
+    exit 77
+  fi
+done
+
+# Under LeakSanitizer: what the desktop libraries keep is theirs, not a leak of ours.
+here=$(cd "$(dirname "$0")" && pwd)
+export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  for f in "$work"/live.err "$work"/break.err; do
+    [ -s "$f" ] && { echo "--- $f"; cat "$f"; }
+  done
+  exit 1
+}
+
+# A display of our own: Xvfb picks a free number and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
+export DISPLAY=":$(cat "$work/display")"
+unset WAYLAND_DISPLAY
+
+# The window of process $1, once it is mapped.
+window_of() {
+  local id
+  for _ in $(seq 100); do
+    id=$(xdotool search --pid "$1" --name '^magview$' 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && { echo "$id"; return; }
+    sleep 0.1
+  done
+  fail "no magview window appeared"
+}
+
+# Waits (up to $3 seconds) until window $1 shows exactly the picture $2.
+expect_screen() {
+  local window=$1 picture=$2 seconds=$3 ae=
+  for _ in $(seq $((seconds * 10))); do
+    timeout 5 import -window "$window" "png24:$work/shot.png" 2>/dev/null || true
+    ae=$(compare -metric AE "$work/shot.png" "$picture" null: 2>&1 || true)
+    [ "$ae" = "0" ] && return 0
+    sleep 0.1
+  done
+  cp "$work/shot.png" "${TMPDIR:-/tmp}/window-test-last-shot.png" 2>/dev/null || true
+  fail "the window never showed $(basename "$picture") (last difference: $ae pixels)"
+}
+
+# What the program does with these keys, on the virtual clock.
+script_keys="down down enter down esc up ext:1B"
+xdotool_keys=(Down Down Return Down Escape Up alt+bracketright)
+"$magview" --display=none -C "$issue" --keys "$script_keys" --snapshots "$work/headless" --png \
+  >"$work/headless.out" 2>"$work/headless.err" || fail "the headless run failed"
+
+# The same keys typed into a window at scale 1 without 4:3: 720x400, the
+# picture's own pixels, so the screenshots must equal the pictures exactly.
+"$magview" --display=window --aspect=none --scale 1 --mute -C "$issue" --snapshots "$work/live" \
+  >"$work/live.out" 2>"$work/live.err" &
+app_pid=$!
+window=$(window_of "$app_pid")
+geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+[ "$geometry" = "720x400" ] || fail "window is $geometry, not 720x400"
+xdotool windowfocus --sync "$window"
+
+# 0001.png is the menu as the first key is read: the start-up line, the fade
+# and the intro picture have passed.
+expect_screen "$window" "$work/headless/0001.png" 30
+last=$((${#xdotool_keys[@]} - 1))
+for i in "${!xdotool_keys[@]}"; do
+  xdotool key "${xdotool_keys[$i]}"
+  # The last key ends the program; every other one leads to the next screen.
+  [ "$i" = "$last" ] || expect_screen "$window" "$work/headless/$(printf '%04d' $((i + 2))).png" 5
+done
+for _ in $(seq 150); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "magview did not end after its last key"
+status=0
+wait "$app_pid" || status=$?
+app_pid=
+[ "$status" = 0 ] || fail "magview ended with $status"
+cmp -s "$work/live.out" "$work/headless.out" || fail "closing lines differ: $(cat "$work/live.out")"
+# Each key read, as the window's keyboard gave it, is the scripted one.
+for i in "${!xdotool_keys[@]}"; do
+  n=$(printf '%04d' $((i + 1)))
+  want=$(grep -o '"key": "[^"]*"' "$work/headless/$n.json")
+  got=$(grep -o '"key": "[^"]*"' "$work/live/$n.json" || true)
+  [ "$got" = "$want" ] || fail "key $n read as $got, expected $want"
+done
+echo "ok: ${#xdotool_keys[@]} screens identical to the --png pictures; closing lines printed"
+
+# Ctrl-C during the start-up fade (a delay, no key read): the run ends at
+# once with 255, and the screen at that moment reaches the shell.
+"$magview" --display=window --mute -C "$issue" >"$work/break.out" 2>"$work/break.err" &
+app_pid=$!
+window=$(window_of "$app_pid")
+xdotool windowfocus --sync "$window"
+# Once the start-up line shows, the program is in the fade's delays.
+for _ in $(seq 50); do
+  timeout 5 import -window "$window" "png24:$work/shot.png" 2>/dev/null || true
+  [ "$(convert "$work/shot.png" -format '%[max]' info: 2>/dev/null || echo 0)" != 0 ] && break
+  sleep 0.05
+done
+xdotool key ctrl+c
+for _ in $(seq 20); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "Ctrl-C did not end the run within 2 s"
+status=0
+wait "$app_pid" || status=$?
+app_pid=
+[ "$status" = 255 ] || fail "Ctrl-C ended the run with $status, not 255"
+grep -q "Inicializando" "$work/break.out" || fail "the screen at the break was not printed"
+echo "ok: Ctrl-C in a delay ended the run with 255"
