@@ -57,6 +57,11 @@ int RunProgram(int argc, char** argv, const char* program_name, ProgramBody body
                  options.start_directory.c_str());
     return host::kExitUsage;
   }
+  if (options.audio_path && host::ChooseDisplay(options.display) != host::Display::kNone) {
+    // The sound of a window or terminal run goes to the device, not to a file.
+    std::fprintf(stderr, "%s: --audio records with --display=none only\n", program_name);
+    return host::kExitUsage;
+  }
   std::string error;
   host::SnapshotWriter snapshots;
   if (options.snapshots_dir && !snapshots.Open(*options.snapshots_dir, options.png, &error)) {

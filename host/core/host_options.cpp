@@ -152,7 +152,7 @@ std::string HostOptionsHelp(const std::string& program) {
          "  --snapshots DIR      write DIR/NNNN.json at every key read and at the end\n"
          "  --snapshot-at MS,... also snapshots at these moments of program time\n"
          "  --png                with --snapshots, also a picture of each (NNNN.png)\n"
-         "  --audio FILE.wav     write the music as played to a WAV file\n"
+         "  --audio FILE.wav     with --display=none, write the music as played to a WAV file\n"
          "  --mute               no sound\n"
          "  --opl=nuked|dosbox|mame\n"
          "                       the OPL2 emulator the music sounds through (default\n"
