@@ -1,21 +1,35 @@
 #include "fuzz/fuzz_support.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "platform/frame_tracker.h"
+#include "platform/heap.h"
 #include "platform/host_link.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/music_status.h"
 #include "platform/run_error.h"
+#include "platform/timer.h"
+#include "platform/vga_state.h"
+#include "platform/video_bios.h"
 
 namespace fuzz {
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The PCX decoder may write up to 62 bytes past the 64000 pixels.
+constexpr int kLastWritable = platform::kGraphicsPixels + 62;
+constexpr std::uint8_t kGuardByte = 0x5A;
 
 class NoKeysHost : public platform::HostLink {
  public:
@@ -48,23 +62,68 @@ struct RemoveAtExit {
   }
 } g_remove_at_exit;
 
+// The VGA right after boot (mode 3) and after a switch to mode 13h from there.
+struct BootedStates {
+  platform::VgaState text;
+  platform::VgaState graphics;
+};
+
+const BootedStates& Booted() {
+  static const std::unique_ptr<BootedStates> states = [] {
+    auto s = std::make_unique<BootedStates>();
+    g_config.start_directory = StartDirectory();
+    platform::BootMachine(g_config, &g_host);
+    s->text = platform::Vga();
+    platform::BiosSetVideoMode(platform::kModeGraphics);
+    s->graphics = platform::Vga();
+    return s;
+  }();
+  return *states;
+}
+
+// What BootMachine resets, with the VGA copied from the booted state.
+void PowerOn(const platform::VgaState& vga) {
+  g_host = NoKeysHost();
+  platform::ResetTimer();
+  platform::ResetHeap(g_config.heap_bytes);
+  platform::Keyboard().Clear();
+  platform::ReportMusicStatus(platform::MusicStatus::kEmpty);
+  platform::Vga() = vga;
+  platform::ResetFrameTracker();
+}
+
+void WriteFile(std::string_view relative, const std::uint8_t* data, std::size_t size) {
+  static std::map<std::string, std::string, std::less<>> paths;
+  auto it = paths.find(relative);
+  if (it == paths.end()) it = paths.emplace(std::string(relative), PathOf(relative)).first;
+  int fd = ::open(it->second.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) std::abort();
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n <= 0) std::abort();
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+}
+
 }  // namespace
 
 std::string PathOf(std::string_view relative) { return (StartDirectory() / relative).string(); }
 
-void SetOwnExecutable(std::string_view relative) {
-  g_config.executable = PathOf(relative);
-  platform::BootMachine(g_config, &g_host);
-}
+void SetOwnExecutable(std::string_view relative) { g_config.executable = PathOf(relative); }
 
 void BootWithFile(std::string_view relative, const std::uint8_t* data, std::size_t size) {
-  {
-    std::ofstream out(PathOf(relative), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
-  g_config.start_directory = StartDirectory();
-  g_host = NoKeysHost();
-  platform::BootMachine(g_config, &g_host);
+  const BootedStates& booted = Booted();
+  WriteFile(relative, data, size);
+  PowerOn(booted.text);
+}
+
+void BootWithFileInGraphicsMode(std::string_view relative, const std::uint8_t* data,
+                                std::size_t size) {
+  const BootedStates& booted = Booted();
+  WriteFile(relative, data, size);
+  PowerOn(booted.graphics);
 }
 
 void RunGuarded(const std::function<void()>& body) {
@@ -72,6 +131,21 @@ void RunGuarded(const std::function<void()>& body) {
     body();
   } catch (const platform::ProgramHalt&) {
   }
+}
+
+void GuardGraphicsTail() {
+  auto& graphics = platform::Vga().graphics;
+  std::memset(graphics.data() + kLastWritable, kGuardByte, graphics.size() - kLastWritable);
+}
+
+bool GraphicsTailIntact() {
+  static const auto pattern = [] {
+    std::array<std::uint8_t, platform::kGraphicsMemoryBytes - kLastWritable> p;
+    p.fill(kGuardByte);
+    return p;
+  }();
+  return std::memcmp(platform::Vga().graphics.data() + kLastWritable, pattern.data(),
+                     pattern.size()) == 0;
 }
 
 }  // namespace fuzz

@@ -2,22 +2,37 @@
 // A booted PC for fuzz targets: one start directory for the whole run (on
 // tmpfs where there is one), the input written as a data file, a host on a
 // virtual clock with no keys.
+//
+// The machine is booted once per process; every later input starts from a
+// copy of that power-on state (the same state BootMachine gives), so an input
+// costs the loader's own work and not a fresh boot.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace fuzz {
 
 // Writes `data` as `relative` below the start directory ("res2/x.pcx") and
-// boots the machine afresh.
+// puts the machine in its power-on state (mode 3).
 void BootWithFile(std::string_view relative, const std::uint8_t* data, std::size_t size);
 
-// The path of a file below the start directory, for the "own executable".
+// As BootWithFile, then video mode 13h as BiosSetVideoMode(0x13) leaves it.
+void BootWithFileInGraphicsMode(std::string_view relative, const std::uint8_t* data,
+                                std::size_t size);
+
+// The path of a file below the start directory.
 std::string PathOf(std::string_view relative);
+// The program's own file, for the packed trailer; set before the first boot.
 void SetOwnExecutable(std::string_view relative);
 
 // Runs `body`; a run-time error or halt is an ordinary outcome for bad input.
 void RunGuarded(const std::function<void()>& body);
+
+// Fills graphics memory past the last byte a picture may write with a
+// pattern, and tells whether the pattern is still whole.
+void GuardGraphicsTail();
+bool GraphicsTailIntact();
 
 }  // namespace fuzz

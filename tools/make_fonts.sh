@@ -35,14 +35,14 @@ for f in FullGreek-VGA16 Uni2-VGA16 FullGreek-Terminus16 Uni3-Terminus16; do
 done
 
 echo "== built-in font" >&2
-(cd "$tmp" && "$tool" font convert --cpp \
+(cd "$tmp" && "$tool" font convert FullGreek-VGA16.psf --fallback Uni2-VGA16.psf --cpp \
   --note "The video BIOS's built-in 8x16 font, as a mode set loads it." \
   --note "Made from the Debian package $package $version, files" \
   --note "$fonts/FullGreek-VGA16.psf.gz and (for the characters it lacks)" \
   --note "$fonts/Uni2-VGA16.psf.gz; licence in builtin_font_8x16.LICENSE." \
   --note "Command: tools/make_fonts.sh, which runs" \
   --note "  magtool font convert --cpp FullGreek-VGA16.psf --fallback Uni2-VGA16.psf -o OUT" \
-  FullGreek-VGA16.psf --fallback Uni2-VGA16.psf -o "$root/platform/builtin_font_8x16.cpp")
+  -o "$root/platform/builtin_font_8x16.cpp")
 
 echo "== magazine font" >&2
 mkdir -p "$root/examples/issue1/res2"

@@ -1,0 +1,20 @@
+# cmake -DOUT=file.cpp -DVIEWER=viewer.js -DSTYLE=style.css -P embed_web_assets.cmake
+# Writes the two files into C++ string constants (raw literals, cut into
+# pieces that every compiler takes).
+function(embed var path result)
+  file(READ ${path} text)
+  string(LENGTH "${text}" length)
+  set(pieces "")
+  set(at 0)
+  while(at LESS length)
+    string(SUBSTRING "${text}" ${at} 4000 piece)
+    string(APPEND pieces "R\"magtool(${piece})magtool\"\n")
+    math(EXPR at "${at} + 4000")
+  endwhile()
+  set(${result} "extern const std::string_view ${var};\nconst std::string_view ${var} =\n${pieces};\n" PARENT_SCOPE)
+endfunction()
+embed(kViewerJs ${VIEWER} viewer)
+embed(kStyleCss ${STYLE} style)
+file(WRITE ${OUT}.new "// Generated from tools/magtool/web/ at build time.\n#include <string_view>\n\nnamespace magtool {\n\n${viewer}\n${style}\n}  // namespace magtool\n")
+file(COPY_FILE ${OUT}.new ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.new)

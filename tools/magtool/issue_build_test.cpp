@@ -1,0 +1,70 @@
+// magtool build and new: issues made from sources.
+#include <gtest/gtest.h>
+
+#include "tests/support/process.h"
+#include "tools/magtool/check.h"
+#include "tools/magtool/issue_build.h"
+#include "tools/magtool/test_support.h"
+
+namespace magtool {
+namespace {
+
+TEST(Build, TheSampleSourcesMakeTheSampleIssue) {
+  TempDir out;
+  // The font and the music are made apart; they are taken as they are.
+  fs::create_directories(out.path() / "res2");
+  for (const char* kept : {"fe_8x16.fnt", "musica.hsc"})
+    fs::copy(testing::kSampleIssue / "res2" / kept, out.path() / "res2" / kept);
+  Diagnostics d;
+  ASSERT_TRUE(BuildIssue(testing::kSampleSources, out.path(), {}, d)) << [&] {
+    std::string s;
+    for (const auto& x : d.items) s += x.Text() + "\n";
+    return s;
+  }();
+  EXPECT_FALSE(d.HasErrors());
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(testing::kSampleIssue / "res2")) {
+    const fs::path built = out.path() / "res2" / entry.path().filename();
+    EXPECT_TRUE(fs::exists(built)) << built;
+    if (fs::exists(built)) {
+      EXPECT_EQ(ReadFile(built), ReadFile(entry.path())) << entry.path().filename();
+    }
+    ++files;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(out.path() / "res2"), fs::directory_iterator()), files);
+}
+
+TEST(Build, ASourceWithErrorsWritesNothing) {
+  TempDir src, out;
+  fs::copy(testing::kSampleSources, src.path(), fs::copy_options::recursive);
+  fs::copy(testing::kSampleIssue / "res2" / "fe_8x16.fnt", src.path() / "fe_8x16.fnt");
+  testing::WriteBytes(src.path() / "articles" / "editor.txt", "Ana\nT\nun — guion\n");
+  Diagnostics d;
+  EXPECT_FALSE(BuildIssue(src.path(), out.path(), {}, d));
+  ASSERT_TRUE(d.HasErrors());
+  EXPECT_EQ(d.items[0].file, "articles/editor.txt");
+  EXPECT_EQ(d.items[0].line, 3);
+  EXPECT_FALSE(fs::exists(out.path() / "res2"));
+}
+
+TEST(New, ANewIssueIsCleanAndOpensInMagview) {
+  TempDir dir;
+  const fs::path issue = dir.path() / "revista";
+  NewIssue(issue, "PRUEBA");
+  const CheckReport report = CheckIssue(issue);
+  EXPECT_TRUE(report.clean()) << FormatReport(report);
+  const auto run = testsupport::RunProcess(
+      {MAGVIEW_PATH, "--display=none", "-C", issue.string(), "--keys", "down enter esc esc"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  // Built again from its sources, it is the same.
+  TempDir again;
+  fs::create_directories(again.path() / "res2");
+  Diagnostics d;
+  ASSERT_TRUE(BuildIssue(issue / "src", again.path(), {}, d));
+  for (const auto& entry : fs::directory_iterator(issue / "res2"))
+    EXPECT_EQ(ReadFile(again.path() / "res2" / entry.path().filename()), ReadFile(entry.path()));
+  EXPECT_THROW(NewIssue(issue, "OTRA"), Error);  // not over an issue
+}
+
+}  // namespace
+}  // namespace magtool

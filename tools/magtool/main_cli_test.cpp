@@ -1,0 +1,68 @@
+// The program as a user runs it: help for every subcommand, usage errors,
+// and no input ever overwritten.
+#include <gtest/gtest.h>
+
+#include "tests/support/process.h"
+#include "tools/magtool/test_support.h"
+
+namespace magtool {
+namespace {
+
+using testsupport::RunProcess;
+
+TEST(Cli, EverySubcommandHasHelp) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"check"}, {"article", "encode"}, {"article", "decode"}, {"screen", "render"}, {"screen", "import"},
+      {"screen", "export"}, {"pcx", "from-png"}, {"pcx", "to-png"}, {"font", "convert"}, {"font", "specimen"},
+      {"pack"}, {"list"}, {"unpack"}, {"music", "render"}, {"export", "html"}, {"build"}, {"new"}};
+  for (const auto& command : commands) {
+    std::vector<std::string> argv{MAGTOOL_PATH};
+    argv.insert(argv.end(), command.begin(), command.end());
+    argv.push_back("--help");
+    const auto r = RunProcess(argv);
+    EXPECT_EQ(r.exit_code, 0) << command.back();
+    EXPECT_NE(r.out.find("Usage"), std::string::npos) << command.back() << ": " << r.out;
+    EXPECT_NE(r.out.find(command.back()), std::string::npos) << command.back();
+  }
+  EXPECT_EQ(RunProcess({MAGTOOL_PATH}).exit_code, 2);
+  EXPECT_EQ(RunProcess({MAGTOOL_PATH, "pack", "--bogus"}).exit_code, 2);
+}
+
+TEST(Cli, AnInputIsNeverTheOutput) {
+  TempDir dir;
+  const fs::path source = dir.path() / "a.txt";
+  testing::WriteBytes(source, "Ana\nT\nhola\n");
+  const auto r = RunProcess({MAGTOOL_PATH, "article", "encode", source.string(), "-o", source.string()});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("also an input"), std::string::npos) << r.err;
+  EXPECT_EQ(testing::ReadBytes(source), "Ana\nT\nhola\n");
+  // A failed conversion leaves an existing output as it was.
+  const fs::path out = dir.path() / "A.TXT";
+  testing::WriteBytes(out, "old");
+  testing::WriteBytes(source, "Ana\nT\n€\n");
+  EXPECT_EQ(RunProcess({MAGTOOL_PATH, "article", "encode", source.string(), "-o", out.string()}).exit_code, 1);
+  EXPECT_EQ(testing::ReadBytes(out), "old");
+}
+
+TEST(Cli, PackListUnpackByteForByte) {
+  TempDir dir;
+  const fs::path a = dir.path() / "a.pcx", b = dir.path() / "b.bin";
+  fs::copy(testing::kSampleIssue / "res2" / "intro.pcx", a);
+  testing::WriteBytes(b, "second file");
+  const fs::path packed = dir.path() / "packed";
+  ASSERT_EQ(RunProcess({MAGTOOL_PATH, "pack", MAGVIEW_PATH, a.string(), b.string(), "-o", packed.string()}).exit_code, 0);
+  const auto list = RunProcess({MAGTOOL_PATH, "list", packed.string()});
+  EXPECT_EQ(list.exit_code, 0);
+  EXPECT_NE(list.out.find("2 packed files"), std::string::npos) << list.out;
+  const fs::path out = dir.path() / "out";
+  ASSERT_EQ(RunProcess({MAGTOOL_PATH, "unpack", packed.string(), "-o", out.string(), "--program",
+                        (dir.path() / "program").string()})
+                .exit_code,
+            0);
+  EXPECT_EQ(ReadFile(out / "01.pcx"), ReadFile(a));
+  EXPECT_EQ(ReadFile(out / "02.bin"), ReadFile(b));
+  EXPECT_EQ(ReadFile(dir.path() / "program"), ReadFile(MAGVIEW_PATH));
+}
+
+}  // namespace
+}  // namespace magtool
