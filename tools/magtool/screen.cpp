@@ -1,5 +1,6 @@
 #include "tools/magtool/screen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -94,7 +95,12 @@ ScreenImage ImportAnsi(std::string_view ans, const std::string& name, Diagnostic
         while (p <= digits.size()) {
           const std::size_t semi = digits.find(';', p);
           const std::string part = digits.substr(p, semi == std::string::npos ? std::string::npos : semi - p);
-          n.push_back(part.empty() ? -1 : std::stoi(part));
+          // Digits only, saturated: "99999999999" or a stray '?' is no number to throw on.
+          int value = part.empty() ? -1 : 0;
+          for (char c : part) {
+            if (c >= '0' && c <= '9') value = std::min(value * 10 + (c - '0'), 9999);
+          }
+          n.push_back(value);
           if (semi == std::string::npos) break;
           p = semi + 1;
         }

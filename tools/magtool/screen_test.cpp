@@ -49,6 +49,15 @@ TEST(Screen, AnsiArtTallerThanTheScreenIsAnError) {
   EXPECT_EQ(d.items[0].line, 26);
 }
 
+TEST(Screen, AnsiNumbersTooLongOrNotNumbersAreNoCrash) {
+  // A cursor move of 99999999999 columns stops at the right edge; "?25" is 25.
+  const std::string ans = "\x1b[99999999999Cx\x1b[2;1H\x1b[?25ly";
+  Diagnostics d;
+  const ScreenImage s = ImportAnsi(ans, "t.ans", d);
+  EXPECT_EQ(Char(s, 80, 1), 'x');
+  EXPECT_EQ(Char(s, 1, 2), 'y');
+}
+
 ScreenImage RandomScreen(bool ansiSafe) {
   std::mt19937 random(7);
   ScreenImage s;
