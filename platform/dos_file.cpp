@@ -132,11 +132,21 @@ std::optional<DosFile> DosFile::TryOpen(std::string_view dos_name, int* error) {
     *error = resolved.error;
     return std::nullopt;
   }
-  int fd = ::open(resolved.host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking, so that a named pipe cannot hold the open; anything but
+  // a plain file (a pipe, a device such as /dev/zero that never ends) is
+  // refused as DOS refuses a directory.
+  int fd = ::open(resolved.host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     *error = errno == ENOENT ? kErrorFileNotFound : kErrorAccessDenied;
     return std::nullopt;
   }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    *error = kErrorAccessDenied;
+    return std::nullopt;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   *error = 0;
   return DosFile(fd, std::string(dos_name), resolved.host_path);
 }

@@ -2,8 +2,9 @@
 // DOS files: names like ".\res2\kormalin.ini" relative to the start
 // directory, matched without regard to letter case component by component.
 // A name that would leave the start directory (absolute, a drive, a ".."
-// component) is refused as "path not found". Every failure of an operation is
-// a run-time error at the caller's site, except for TryOpen.
+// component) is refused as "path not found", anything but a plain file (a
+// directory, a pipe, a device) as "access denied". Every failure of an
+// operation is a run-time error at the caller's site, except for TryOpen.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

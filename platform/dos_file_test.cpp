@@ -1,6 +1,9 @@
 #include "platform/dos_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "platform/run_error.h"
 #include "tests/support/test_machine.h"
@@ -85,6 +88,17 @@ TEST(DosFile, TryOpenReportsTheErrorWithoutStopping) {
   EXPECT_EQ(error, kErrorPathNotFound);
   EXPECT_FALSE(DosFile::TryOpen(".\\res2\\x.hsc", &error));
   EXPECT_EQ(error, kErrorFileNotFound);
+}
+
+TEST(DosFile, OnlyPlainFilesOpen) {
+  TestMachine machine;
+  ASSERT_EQ(::mkfifo((machine.dir() / "res2" / "pipe.pcx").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", machine.dir() / "res2" / "zero.txt");
+  for (const char* name : {".\\res2\\pipe.pcx", ".\\res2\\zero.txt"}) {
+    int error = 0;
+    EXPECT_FALSE(DosFile::TryOpen(name, &error)) << name;
+    EXPECT_EQ(error, kErrorAccessDenied) << name;
+  }
 }
 
 }  // namespace
