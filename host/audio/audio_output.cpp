@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "music/resident_player.h"
@@ -43,6 +45,12 @@ class QuietStandardError {
 };
 
 // The number of samples that lie before program time `t_us`.
+std::uint64_t SteadyMicroseconds() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
 std::uint64_t FramesBefore(std::uint64_t start_us, std::uint64_t t_us) {
   if (t_us <= start_us) return 0;
   return (t_us - start_us) * static_cast<std::uint64_t>(music::kSampleRate) / 1000000;
@@ -60,6 +68,10 @@ bool AudioOutput::Open(std::uint64_t now_us, std::string* message) {
   }
   start_us_ = now_us;
   frames_done_ = 0;
+  callbacks_ = 0;
+  last_callback_us_ = 0;
+  longest_gap_us_ = 0;
+  print_stats_ = std::getenv("KORMALINTA_AUDIO_STATS") != nullptr;
   SDL_AudioSpec want{};
   want.freq = music::kSampleRate;  // SDL converts to the device's rate
   want.format = AUDIO_S16SYS;
@@ -83,6 +95,10 @@ bool AudioOutput::Open(std::uint64_t now_us, std::string* message) {
 void AudioOutput::Close() {
   if (device_ == 0) return;
   SDL_CloseAudioDevice(device_);  // waits for a running callback to end
+  if (print_stats_)
+    std::fprintf(stderr, "audio: %llu callbacks of %d samples, longest gap %.1f ms\n",
+                 static_cast<unsigned long long>(callbacks_), buffer_frames_,
+                 static_cast<double>(longest_gap_us_) / 1000.0);
   device_ = 0;
   buffer_frames_ = 0;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -103,6 +119,10 @@ void AudioOutput::RenderFrames(std::uint64_t up_to_frame) {
 
 void AudioOutput::Fill(void* self_pointer, std::uint8_t* stream, int bytes) {
   auto* self = static_cast<AudioOutput*>(self_pointer);
+  const std::uint64_t called_us = SteadyMicroseconds();
+  if (self->callbacks_++ > 0)
+    self->longest_gap_us_ = std::max(self->longest_gap_us_, called_us - self->last_callback_us_);
+  self->last_callback_us_ = called_us;
   self->fill_out_ = reinterpret_cast<std::int16_t*>(stream);
   self->fill_first_ = self->frames_done_;
   self->fill_last_ = self->frames_done_ + static_cast<std::uint64_t>(bytes) / sizeof(std::int16_t);

@@ -29,6 +29,12 @@ class AudioOutput {
   // The device's buffer, in samples at music::kSampleRate (0 when closed).
   int buffer_frames() const { return buffer_frames_; }
 
+  // Callbacks since Open and the longest time between two of them: how near
+  // the device came to running dry. With KORMALINTA_AUDIO_STATS set in the
+  // environment, Close prints both on standard error.
+  std::uint64_t callbacks() const { return callbacks_; }
+  std::uint64_t longest_gap_us() const { return longest_gap_us_; }
+
  private:
   // The device's callback (the audio thread): renders the buffer and runs
   // the ticks that fall inside it.
@@ -44,6 +50,10 @@ class AudioOutput {
   std::int16_t* fill_out_ = nullptr;  // the buffer being filled, from sample number
   std::uint64_t fill_first_ = 0;      // fill_first_ to fill_last_
   std::uint64_t fill_last_ = 0;
+  std::uint64_t callbacks_ = 0;  // audio thread while open, then read after Close
+  std::uint64_t last_callback_us_ = 0;
+  std::uint64_t longest_gap_us_ = 0;
+  bool print_stats_ = false;
 };
 
 }  // namespace host::audio
