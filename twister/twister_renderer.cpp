@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/heap.h"
 #include "platform/video_bios.h"
+#include "twister/twister_bar_images.h"
 #include "twister/twister_tables.h"
 #include "vga/pcx_picture.h"
 #include "vga/video_mode.h"
@@ -19,6 +20,7 @@ namespace console = platform::console;
 void InitialiseTwister() {
   twisterState = TwisterState{};
   twisterTables = TwisterTables{};
+  barImages = {};
   console::Initialise();
 }
 
@@ -26,6 +28,7 @@ void TwisterStartUp() {
   vga::SetGraphicsMode();
   twisterState.FrameBuffer = static_cast<std::uint8_t*>(platform::GetMem(FrameBytes));
   BuildTables();
+  BuildBarImages();
   for (std::uint8_t i = 0; i < RampColours; ++i) {
     vga::SetDacColour(i, 0, i, static_cast<std::uint8_t>(i / 2));
   }
@@ -39,34 +42,6 @@ void TwisterShutDown() {
 
 namespace {
 
-// Fills `count` bytes (0 to 60) with `value`. Spans of 16 bytes or more take
-// four 16-byte stores that overlap but never leave the span, shorter ones two
-// 8- or 4-byte stores or single bytes: a few stores and no call for each of
-// the 400 spans of a frame.
-void FillSpan(std::uint8_t* to, std::uint8_t value, std::size_t count) {
-  const std::uint64_t eight = 0x0101010101010101u * value;
-  if (count >= 16) {
-    std::uint8_t sixteen[16];
-    std::memcpy(sixteen, &eight, 8);
-    std::memcpy(sixteen + 8, &eight, 8);
-    const std::size_t last = count - 16;
-    std::memcpy(to, sixteen, 16);
-    std::memcpy(to + std::min<std::size_t>(16, last), sixteen, 16);
-    std::memcpy(to + std::min<std::size_t>(32, last), sixteen, 16);
-    std::memcpy(to + last, sixteen, 16);
-  } else if (count >= 8) {
-    std::memcpy(to, &eight, 8);
-    std::memcpy(to + count - 8, &eight, 8);
-  } else if (count >= 4) {
-    std::memcpy(to, &eight, 4);
-    std::memcpy(to + count - 4, &eight, 4);
-  } else if (count > 0) {
-    to[0] = value;
-    to[count / 2] = value;
-    to[count - 1] = value;
-  }
-}
-
 // Sums are taken modulo 65536 before they are reduced; every reduction
 // divides 65536, so a counter's wrap makes no jump in the picture.
 std::uint8_t Low8(std::uint16_t sum) { return static_cast<std::uint8_t>(sum & 0xFF); }
@@ -79,54 +54,91 @@ std::uint8_t SwayIndex(std::uint16_t sum) { return static_cast<std::uint8_t>((su
 void DrawBarLine(std::uint8_t y, std::uint8_t k, std::int16_t h) {
   const TwisterTables& t = twisterTables;
   std::uint8_t* start = twisterState.FrameBuffer + (ScreenWidth * y + t.BarLeft[k] + h);
-  FillSpan(start, t.FaceColour1[k], static_cast<std::size_t>(t.FaceWidth1[k]));
-  FillSpan(start + t.FaceWidth1[k], t.FaceColour2[k], static_cast<std::size_t>(t.FaceWidth2[k]));
+  std::fill_n(start, t.FaceWidth1[k], t.FaceColour1[k]);
+  std::fill_n(start + t.FaceWidth1[k], t.FaceWidth2[k], t.FaceColour2[k]);
 }
 
-// The drawing operations are flattened (DrawBarLine and FillSpan inlined
-// into the line loop): a call per line costs as much as its stores.
-[[gnu::flatten]] void DrawStage1(std::uint16_t frame) {
-  for (int y = 0; y < ScreenLines; ++y) {
-    DrawBarLine(static_cast<std::uint8_t>(y), Low8(static_cast<std::uint16_t>(frame + 2 * y)), 0);
+namespace {
+
+// Line y of a frame on a cleared frame buffer: the bar of rotation step k
+// moved right by h, copied from its image. The image's background bytes land
+// on background, and the copy stays in the line: h is -60..60, so it covers
+// columns 52..267 at most.
+void DrawImageLine(int y, std::uint8_t k, std::int16_t h) {
+  std::uint8_t* start = twisterState.FrameBuffer + (ScreenWidth * y + BarImageLeft + h);
+  std::memcpy(start, barImages[k].Pixels.data(), BarImageBytes);
+}
+
+// Lines [first, last) of a stage's frame on a cleared frame buffer.
+void DrawStage1Lines(std::uint16_t frame, int first, int last) {
+  for (int y = first; y < last; ++y) {
+    DrawImageLine(y, Low8(static_cast<std::uint16_t>(frame + 2 * y)), 0);
   }
 }
 
-[[gnu::flatten]] void DrawStage2(std::uint16_t frame) {
+void DrawStage2Lines(std::uint16_t frame, int first, int last) {
   const TwisterTables& t = twisterTables;
-  for (int y = 0; y < ScreenLines; ++y) {
-    DrawBarLine(static_cast<std::uint8_t>(y), Low8(static_cast<std::uint16_t>(frame + 4 * y)),
-                t.SwayOffset[SwayIndex(static_cast<std::uint16_t>(frame + y))]);
+  for (int y = first; y < last; ++y) {
+    DrawImageLine(y, Low8(static_cast<std::uint16_t>(frame + 4 * y)),
+                  t.SwayOffset[SwayIndex(static_cast<std::uint16_t>(frame + y))]);
   }
 }
 
-[[gnu::flatten]] void DrawStage3(std::uint16_t twistFrame, std::uint16_t swayFrame) {
+void DrawStage3Lines(std::uint16_t twistFrame, std::uint16_t swayFrame, int first, int last) {
   const TwisterTables& t = twisterTables;
-  for (int y = 0; y < ScreenLines; ++y) {
-    DrawBarLine(static_cast<std::uint8_t>(y),
-                t.TwistStep[Low8(static_cast<std::uint16_t>(twistFrame + y))],
-                t.SwayOffset[SwayIndex(static_cast<std::uint16_t>(swayFrame + y))]);
+  for (int y = first; y < last; ++y) {
+    DrawImageLine(y, t.TwistStep[Low8(static_cast<std::uint16_t>(twistFrame + y))],
+                  t.SwayOffset[SwayIndex(static_cast<std::uint16_t>(swayFrame + y))]);
   }
+}
+
+// A frame is cleared, drawn and copied to the screen memory in bands of
+// this many lines (12800 bytes), each while it is still in the first-level
+// cache: the whole frame buffer is not.
+constexpr int kBandLines = 40;
+static_assert(ScreenLines % kBandLines == 0);
+
+}  // namespace
+
+void DrawStage1(std::uint16_t frame) {
+  DrawStage1Lines(frame, 0, ScreenLines);
+}
+
+void DrawStage2(std::uint16_t frame) {
+  DrawStage2Lines(frame, 0, ScreenLines);
+}
+
+void DrawStage3(std::uint16_t twistFrame, std::uint16_t swayFrame) {
+  DrawStage3Lines(twistFrame, swayFrame, 0, ScreenLines);
 }
 
 void ShowStageFrame(int stage) {
   TwisterState& s = twisterState;
-  std::memset(s.FrameBuffer, 0, FrameBytes);
-  switch (stage) {
-    case 1:
-      ++s.FrameCounter;
-      DrawStage1(s.FrameCounter);
-      break;
-    case 2:
-      ++s.FrameCounter;
-      DrawStage2(s.FrameCounter);
-      break;
-    default:
-      s.FrameCounter = static_cast<std::uint16_t>(s.FrameCounter + 4);
-      ++s.SwayCounter;
-      DrawStage3(s.FrameCounter, s.SwayCounter);
-      break;
+  if (stage == 1 || stage == 2) {
+    ++s.FrameCounter;
+  } else {
+    s.FrameCounter = static_cast<std::uint16_t>(s.FrameCounter + 4);
+    ++s.SwayCounter;
   }
-  std::memcpy(platform::SegmentMemory(platform::kGraphicsSegment), s.FrameBuffer, FrameBytes);
+  std::uint8_t* screen = platform::SegmentMemory(platform::kGraphicsSegment);
+  constexpr std::size_t kBandBytes = std::size_t{ScreenWidth} * kBandLines;
+  for (int first = 0; first < ScreenLines; first += kBandLines) {
+    const int last = first + kBandLines;
+    std::uint8_t* band = s.FrameBuffer + std::size_t{ScreenWidth} * first;
+    std::memset(band, 0, kBandBytes);
+    switch (stage) {
+      case 1:
+        DrawStage1Lines(s.FrameCounter, first, last);
+        break;
+      case 2:
+        DrawStage2Lines(s.FrameCounter, first, last);
+        break;
+      default:
+        DrawStage3Lines(s.FrameCounter, s.SwayCounter, first, last);
+        break;
+    }
+    std::memcpy(screen + (band - s.FrameBuffer), band, kBandBytes);
+  }
 }
 
 void RunStage(int stage) {

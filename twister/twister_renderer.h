@@ -27,14 +27,18 @@ void TwisterStartUp();
 // Frame buffer given back, text mode.
 void TwisterShutDown();
 
-// The two spans of scan line y for rotation step k, moved right by h.
+// The two spans of scan line y for rotation step k, moved right by h; no
+// other pixel is written.
 void DrawBarLine(std::uint8_t y, std::uint8_t k, std::int16_t h);
+// The 200 lines of a stage's frame, for a cleared frame buffer: each line's
+// bar is copied from its image (twister_bar_images.h), the background
+// pixels around it included.
 void DrawStage1(std::uint16_t frame);
 void DrawStage2(std::uint16_t frame);
 void DrawStage3(std::uint16_t twistFrame, std::uint16_t swayFrame);
 
-// One frame of stage 1, 2 or 3: clear, advance the counters, draw, copy to
-// the screen memory.
+// One frame of stage 1, 2 or 3: advance the counters, then clear, draw and
+// copy to the screen memory, band by band.
 void ShowStageFrame(int stage);
 // Frames of the stage until a key is read.
 void RunStage(int stage);

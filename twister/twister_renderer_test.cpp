@@ -183,6 +183,22 @@ TEST_F(TwisterRendererTest, CountersWrapWithoutAJump) {
   }
 }
 
+TEST_F(TwisterRendererTest, AWholeCycleOfEveryStageMatchesTheRules) {
+  StartUp();
+  // 512 frames: every sway index at every twist phase the counters reach;
+  // the frame buffer is left holding the frame shown.
+  for (int stage = 1; stage <= 3; ++stage) {
+    twisterState.FrameCounter = 0;
+    twisterState.SwayCounter = 0;
+    for (std::uint32_t n = 1; n <= 512; ++n) {
+      ShowStageFrame(stage);
+      const Frame expected = stage == 3 ? Expected(3, 4 * n, n) : Expected(stage, n);
+      ASSERT_EQ(Screen(), expected) << "stage " << stage << " frame " << n;
+      ASSERT_EQ(Buffer(), expected) << "stage " << stage << " frame " << n;
+    }
+  }
+}
+
 TEST_F(TwisterRendererTest, NoPixelOutsideColumns57To261) {
   StartUp();
   // 512 frames run every sway index against every rotation step pattern.
