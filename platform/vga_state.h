@@ -30,7 +30,8 @@ struct DacColour {
 struct VgaState {
   std::uint8_t mode = kModeText;
   std::array<std::uint8_t, kTextMemoryBytes> text{};
-  std::array<std::uint8_t, kGraphicsMemoryBytes> graphics{};
+  // Aligned so that whole-screen copies (twister's frames) run at full width.
+  alignas(64) std::array<std::uint8_t, kGraphicsMemoryBytes> graphics{};
   std::array<DacColour, 256> dac{};
   // Attribute controller palette registers 0..15: text colour -> DAC index.
   std::array<std::uint8_t, 16> attribute_palette{};

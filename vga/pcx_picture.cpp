@@ -2,12 +2,12 @@
 
 #include <array>
 #include <cstddef>
-#include <cstring>
 
 #include "platform/dos_file.h"
 #include "platform/heap.h"
 #include "platform/video_bios.h"
 #include "vga/packed_resources.h"
+#include "vga/pcx_decoder.h"
 
 namespace vga {
 
@@ -30,27 +30,6 @@ void SetDacFromPalette(const std::array<std::uint8_t, PcxPaletteBytes>& palette)
     SetDacColour(static_cast<std::uint8_t>(i), palette[3 * i] >> 2, palette[3 * i + 1] >> 2,
                  palette[3 * i + 2] >> 2);
   }
-}
-
-// The compressed pixel data, read a block at a time into one heap block.
-struct PixelData {
-  platform::DosFile* file;
-  std::uint8_t* block;
-  std::size_t length;  // bytes read into the block
-  std::size_t next;    // next byte to take
-};
-
-// The next byte of the pixel data; false when the file has no more. A
-// picture of more than one block reads on into the same heap block.
-bool TakeByte(PixelData& data, std::uint8_t& byte) {
-  if (data.next == data.length) {
-    if (data.length < PixelBlockBytes) return false;  // the last read reached the end
-    data.length = data.file->Read(data.block, PixelBlockBytes);
-    data.next = 0;
-    if (data.length == 0) return false;
-  }
-  byte = data.block[data.next++];
-  return true;
 }
 
 }  // namespace
@@ -92,22 +71,16 @@ bool LoadPicture(std::int16_t picture, std::uint16_t segment, bool loadPalette) 
     file.Seek(PcxHeaderBytes);
   }
 
+  // One stream of 64000 pixels, read a block at a time into one heap block;
+  // a picture of more than one block reads on into the same block until
+  // the decoder has all its pixels or a read comes back short.
   auto* block = static_cast<std::uint8_t*>(platform::GetMem(PixelBlockBytes));
-  PixelData data{&file, block, file.Read(block, PixelBlockBytes), 0};
-
-  // One stream of 64000 pixels; a run is written whole, so the last one may
-  // end up to 62 bytes past pixel 63999, still inside the segment.
-  std::uint32_t out = 0;
-  std::uint8_t b, value;
-  while (out < PicturePixels && TakeByte(data, b)) {
-    if (b >= 0xC0) {
-      if (!TakeByte(data, value)) break;
-      std::uint32_t count = b & 0x3F;
-      std::memset(destination + out, value, count);
-      out += count;
-    } else {
-      destination[out++] = b;
-    }
+  PcxDecoder decoder(destination);
+  std::size_t length = file.Read(block, PixelBlockBytes);
+  decoder.Feed(block, length);
+  while (!decoder.Done() && length == PixelBlockBytes) {
+    length = file.Read(block, PixelBlockBytes);
+    decoder.Feed(block, length);
   }
 
   platform::FreeMem(block, PixelBlockBytes);

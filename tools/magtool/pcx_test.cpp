@@ -1,6 +1,7 @@
 // The intro picture: PNG to PCX and back through the reader's loader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "tools/magtool/pcx.h"
@@ -124,8 +125,8 @@ TEST(Pcx, DataThatEndsEarlyIsSeen) {
   std::mt19937 random(5);
   const PcxFile file = EncodePcx(ConvertToPicture(Indexed320(random), {}).picture);
   // 1000 bytes of coded pixels, then a palette of zeros (768 more pixels).
-  Bytes cut(file.bytes.begin(), file.bytes.begin() + 128 + 1000);
-  cut.resize(cut.size() + 768, 0);
+  Bytes cut(128 + 1000 + 768, 0);
+  std::copy_n(file.bytes.begin(), 128 + 1000, cut.begin());
   const int decoded = LoadPcxAsReader(cut).pixelsDecoded;
   EXPECT_GT(decoded, 768);
   EXPECT_LE(decoded, 1000 + 768);
