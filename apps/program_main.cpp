@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "host/core/end_signals.h"
 #include "host/core/final_screen.h"
 #include "host/core/host_options.h"
 #include "host/core/snapshot_writer.h"
@@ -51,6 +52,9 @@ int RunProgram(int argc, char** argv, const char* program_name, ProgramBody body
     std::fputs(host::HostOptionsHelp(program_name).c_str(), stdout);
     return 0;
   }
+  // From here on SIGTERM, SIGHUP and SIGINT end the run through the host's
+  // next call, with everything closed as on any other way out.
+  host::EndSignalCatcher end_signals;
   std::error_code ec;
   if (!std::filesystem::is_directory(options.start_directory, ec)) {
     std::fprintf(stderr, "%s: -C %s: no such directory\n", program_name,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "host/core/end_signals.h"
 #include "music/resident_player.h"
 #include "platform/frame_tracker.h"
 #include "platform/keyboard.h"
@@ -32,7 +33,8 @@ void HeadlessHost::RenderAudioTo(std::uint64_t t_us) {
   std::uint64_t due = t_us * music::kSampleRate / 1000000;
   std::array<std::int16_t, 2048> buffer;
   while (audio_samples_ < due) {
-    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(due - audio_samples_, buffer.size()));
+    std::size_t n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(due - audio_samples_, buffer.size()));
     {
       std::lock_guard guard(platform::InterruptLock());
       music::PlayerRender(buffer.data(), n);
@@ -42,7 +44,16 @@ void HeadlessHost::RenderAudioTo(std::uint64_t t_us) {
   }
 }
 
+void HeadlessHost::HaltOnSignalAt(std::uint64_t at_us) {
+  if (!PendingEndSignal()) return;
+  // The run ends at the moment the wait had reached: the sound is written up
+  // to there, and the last snapshot shows it.
+  now_us_ = std::max(now_us_, at_us);
+  HaltOnEndSignal();
+}
+
 void HeadlessHost::WaitUntil(std::uint64_t until_us) {
+  HaltOnSignalAt(now_us_);
   if (until_us <= now_us_) {
     Feed();
     return;
@@ -55,7 +66,13 @@ void HeadlessHost::WaitUntil(std::uint64_t until_us) {
   }
   platform::RunTimerUntil(
       until_us,
-      [](std::uint64_t tick_us, void* self) { static_cast<HeadlessHost*>(self)->RenderAudioTo(tick_us); },
+      [](std::uint64_t tick_us, void* self) {
+        // A long wait (minutes of music to render) ends at a signal between
+        // two ticks.
+        auto* host = static_cast<HeadlessHost*>(self);
+        host->HaltOnSignalAt(tick_us);
+        host->RenderAudioTo(tick_us);
+      },
       this);
   RenderAudioTo(until_us);
   now_us_ = until_us;
@@ -63,18 +80,24 @@ void HeadlessHost::WaitUntil(std::uint64_t until_us) {
 }
 
 void HeadlessHost::WaitForKey(std::uint64_t deadline_us) {
+  HaltOnSignalAt(now_us_);
   Feed();
   if (!platform::Keyboard().Empty()) return;
   if (next_key_ >= keys_.size()) {
-    throw platform::ProgramHalt{124, {}, "the key script has no more keys, and the program waits for one"};
+    throw platform::ProgramHalt{
+        124, {}, "the key script has no more keys, and the program waits for one"};
   }
   std::uint64_t next = keys_[next_key_].at_us;
   WaitUntil(std::min(next, deadline_us));
 }
 
-void HeadlessHost::Present() { platform::MarkPresented(); }
+void HeadlessHost::Present() {
+  HaltOnSignalAt(now_us_);
+  platform::MarkPresented();
+}
 
 void HeadlessHost::KeyTaken(const platform::KeyEntry& key) {
+  HaltOnSignalAt(now_us_);
   snapshots_.Write(SnapshotEvent::kKey, now_us_, key.name);
   Feed();
 }

@@ -1,14 +1,16 @@
 #pragma once
 // The host with no display: a virtual clock that waits take no wall time on,
 // keys from a script, snapshots at key reads and at given moments, and the
-// music written to a WAV file. Fully deterministic.
+// music written to a WAV file. Fully deterministic. A signal that ends the run
+// (host/core/end_signals.h) halts it at the next call, or between two ticks
+// of a wait.
 #include <cstdint>
 #include <vector>
 
 #include "host/core/key_script.h"
+#include "host/core/program_host.h"
 #include "host/core/snapshot_writer.h"
 #include "host/core/wav_writer.h"
-#include "host/core/program_host.h"
 
 namespace host {
 
@@ -32,6 +34,8 @@ class HeadlessHost : public ProgramHost {
 
  private:
   void Feed();
+  // Halts by the signal that came, if one did, with the clock at `at_us`.
+  void HaltOnSignalAt(std::uint64_t at_us);
   void RenderAudioTo(std::uint64_t t_us);
 
   std::vector<ScriptedKey> keys_;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "host/core/end_signals.h"
 #include "platform/frame_tracker.h"
 #include "platform/run_error.h"
 
@@ -119,6 +120,7 @@ void LiveHost::Handle(const InputEvent& event, bool for_key) {
 }
 
 void LiveHost::Wait(std::uint64_t until_us, bool for_key) {
+  HaltOnEndSignal();
   // A frame drawn before a wait (a fade step before its delay) is shown now.
   if (platform::ScreenChangedSincePresent()) Present();
   // The sound device opens once the first frame is up: opening it can take
@@ -135,6 +137,8 @@ void LiveHost::Wait(std::uint64_t until_us, bool for_key) {
         next == platform::kForever ? platform::kForever : (next > now ? next - now : 0);
     events_.clear();
     display_->WaitEvents(timeout, events_);
+    // A signal wakes the display's wait and ends the run before anything else.
+    HaltOnEndSignal();
     for (const InputEvent& event : events_) Handle(event, for_key);
   }
 }
@@ -148,12 +152,14 @@ void LiveHost::WaitForKey(std::uint64_t deadline_us) {
 }
 
 void LiveHost::Present() {
+  HaltOnEndSignal();
   if (!platform::ScreenChangedSincePresent()) return;
   display_->Show(platform::Vga(), NowMicros());
   platform::MarkPresented();
 }
 
 void LiveHost::KeyTaken(const platform::KeyEntry& key) {
+  HaltOnEndSignal();
   const std::uint64_t now = NowMicros();
   snapshots_.Write(SnapshotEvent::kKey, now, key.name);
   Feed(now);

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <deque>
 #include <memory>
+#include <utility>
 
+#include "host/core/end_signals.h"
 #include "platform/console.h"
 #include "platform/frame_tracker.h"
 #include "platform/machine.h"
@@ -25,6 +29,9 @@ struct FakeDisplay : LiveDisplay {
   std::vector<std::uint64_t> timeouts;
   int shows = 0;
   int updates_due = 0;
+  // A signal raised during the wait that reaches this moment.
+  int signal = 0;
+  std::uint64_t signal_at = kForever;
 
   explicit FakeDisplay(std::uint64_t* clock) : now(clock) {}
   bool Open(std::string*) override { return true; }
@@ -40,6 +47,12 @@ struct FakeDisplay : LiveDisplay {
   void WaitEvents(std::uint64_t timeout_us, std::vector<InputEvent>& out) override {
     timeouts.push_back(timeout_us);
     std::uint64_t end = timeout_us == kForever ? kForever : *now + timeout_us;
+    if (signal && signal_at <= end) {
+      // The handler's byte wakes the wait, as it wakes poll or SDL's wait.
+      *now = std::max(*now, signal_at);
+      ::raise(std::exchange(signal, 0));
+      return;
+    }
     if (!events.empty() && events.front().first <= end) {
       // Everything queued for the same moment comes in one batch.
       const std::uint64_t at = events.front().first;
@@ -178,6 +191,48 @@ TEST_F(LiveHostTest, AFullBufferDropsLiveKeysButScriptKeysWaitForRoom) {
   for (int i = 0; i < 17; ++i) read.push_back(static_cast<char>(platform::console::ReadKey()));
   EXPECT_EQ(read, "1234567890qwertyu");
   EXPECT_TRUE(platform::Keyboard().Empty());
+}
+
+TEST_F(LiveHostTest, ASignalEndsEveryKindOfWaitAtOnceWith128PlusItsNumber) {
+  EndSignalCatcher catcher;
+  enum class Wait { kDelay, kKeyRead, kKeyPoll };
+  struct Case {
+    Wait wait;
+    int sig;
+  } cases[] = {{Wait::kDelay, SIGTERM},
+               {Wait::kKeyRead, SIGHUP},
+               {Wait::kKeyPoll, SIGINT},
+               {Wait::kDelay, SIGINT},
+               {Wait::kKeyRead, SIGTERM}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SignalName(c.sig));
+    Boot();
+    display_->signal = c.sig;
+    display_->signal_at = 2000;
+    try {
+      switch (c.wait) {
+        case Wait::kDelay:
+          platform::console::Delay(6100);
+          break;
+        case Wait::kKeyRead:
+          platform::console::ReadKey();
+          break;
+        case Wait::kKeyPoll:
+          // A frame loop that looks at the keyboard each refresh.
+          for (int frame = 0; frame < 1000; ++frame) {
+            platform::Vga().dac[0].red = static_cast<std::uint8_t>(frame & 63);
+            if (platform::console::KeyPressed()) break;
+          }
+          break;
+      }
+      ADD_FAILURE() << "the run went on";
+    } catch (const platform::ProgramHalt& halt) {
+      EXPECT_EQ(halt.exit_code, 128 + c.sig);
+      EXPECT_EQ(halt.detail, std::string("ended by ") + SignalName(c.sig));
+      EXPECT_EQ(now_, 2000u) << "not ended in the wait the signal came in";
+    }
+    host_->Finish();
+  }
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include <climits>
 #include <cstdlib>
 
+#include "host/core/end_signals.h"
 #include "host/terminal/half_blocks.h"
 #include "host/terminal/text_cells.h"
-#include "platform/run_error.h"
 
 namespace host::terminal {
 
@@ -21,23 +21,6 @@ std::uint64_t SteadyMicros() {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
                                         std::chrono::steady_clock::now().time_since_epoch())
                                         .count());
-}
-
-const char* SignalName(int sig) {
-  switch (sig) {
-    case SIGTERM:
-      return "SIGTERM";
-    case SIGHUP:
-      return "SIGHUP";
-    case SIGINT:
-      return "SIGINT";
-    default:
-      return "a signal";
-  }
-}
-
-[[noreturn]] void EndBySignal(int sig, const char* why) {
-  throw platform::ProgramHalt{128 + sig, {}, std::string(why) + SignalName(sig)};
 }
 
 // Microseconds to a poll timeout in milliseconds, rounded up so that the
@@ -103,12 +86,12 @@ void TerminalDisplay::Draw() {
   writer_->Render(cells_, cursor_, out_);
   if (out_.empty()) return;
   bytes_written_ += out_.size();
-  if (!session_.Write(out_)) EndBySignal(SIGHUP, "the terminal went away: ");
+  if (!session_.Write(out_)) HaltBySignal(SIGHUP, "the terminal went away: ");
 }
 
 void TerminalDisplay::HandleSignals() {
   const TerminalSession::Signals signals = session_.TakeSignals();
-  if (signals.terminate) EndBySignal(signals.terminate, "ended by ");
+  if (signals.terminate) HaltBySignal(signals.terminate);
   if (signals.redraw) {
     size_ = session_.Size();
     writer_->Invalidate();
@@ -157,10 +140,10 @@ void TerminalDisplay::WaitEvents(std::uint64_t timeout_us, std::vector<live::Inp
 
   struct pollfd fds[2] = {{in_fd_, POLLIN, 0}, {session_.wake_fd(), POLLIN, 0}};
   const int ready = ::poll(fds, 2, PollTimeout(wait_us));
-  if (ready < 0 && errno != EINTR) EndBySignal(SIGHUP, "the terminal went away: ");
+  if (ready < 0 && errno != EINTR) HaltBySignal(SIGHUP, "the terminal went away: ");
   HandleSignals();
   if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-    if (!ReadInput(keys_)) EndBySignal(SIGHUP, "the terminal went away: ");
+    if (!ReadInput(keys_)) HaltBySignal(SIGHUP, "the terminal went away: ");
   }
   decoder_.Expire(SteadyMicros(), keys_);
   if (too_small) {

@@ -17,13 +17,13 @@ namespace host::terminal {
 
 namespace {
 
-constexpr int kCaught[] = {SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGCONT};
+// Besides the signals that end the run (host/core/end_signals.h): the size
+// changed, the process was continued.
+constexpr int kCaught[] = {SIGWINCH, SIGCONT};
 constexpr int kCaughtCount = sizeof kCaught / sizeof kCaught[0];
 
-volatile sig_atomic_t g_terminate = 0;
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_continued = 0;
-int g_wake[2] = {-1, -1};
 struct sigaction g_previous[kCaughtCount];
 
 // What puts the terminal back, kept where an exit or std::terminate can
@@ -63,29 +63,12 @@ void OnTerminate() {
 }
 
 extern "C" void OnSignal(int sig) {
-  const int saved_errno = errno;
   if (sig == SIGWINCH) {
     g_resized = 1;
-  } else if (sig == SIGCONT) {
-    g_continued = 1;
   } else {
-    g_terminate = sig;
+    g_continued = 1;
   }
-  if (g_wake[1] >= 0) {
-    const char byte = 1;
-    (void)!::write(g_wake[1], &byte, 1);
-  }
-  errno = saved_errno;
-}
-
-bool MakeWakePipe() {
-  if (g_wake[0] >= 0) return true;
-  if (::pipe(g_wake) != 0) return false;
-  for (int fd : g_wake) {
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-  }
-  return true;
+  WakeFromSignalHandler();
 }
 
 }  // namespace
@@ -100,7 +83,9 @@ bool TerminalSession::Open(int in_fd, int out_fd, const TerminalInfo& info, std:
     *error = std::string("cannot read the terminal's mode: ") + std::strerror(errno);
     return false;
   }
-  if (!MakeWakePipe()) {
+  end_signals_.emplace();
+  if (SignalWakeFd() < 0) {
+    end_signals_.reset();
     *error = std::string("cannot make a pipe: ") + std::strerror(errno);
     return false;
   }
@@ -124,7 +109,6 @@ bool TerminalSession::Open(int in_fd, int out_fd, const TerminalInfo& info, std:
   // that what follows the program starts on a clean one.
   leave_ += info.leave_screen.empty() ? info.clear : info.leave_screen;
 
-  g_terminate = 0;
   g_resized = 0;
   g_continued = 0;
   struct sigaction action {};
@@ -173,6 +157,7 @@ void TerminalSession::Restore() {
   ::tcsetattr(in_fd_, TCSADRAIN, &saved_);
   for (int i = 0; i < kCaughtCount; ++i) ::sigaction(kCaught[i], &g_previous[i], nullptr);
   TakeSignals();
+  end_signals_.reset();
   if (saved_stderr_ >= 0) {
     std::fflush(stderr);
     ::dup2(saved_stderr_, STDERR_FILENO);
@@ -191,7 +176,7 @@ void TerminalSession::Restore() {
   }
 }
 
-int TerminalSession::wake_fd() const { return g_wake[0]; }
+int TerminalSession::wake_fd() const { return SignalWakeFd(); }
 
 TerminalSize TerminalSession::Size() const {
   TerminalSize size;
@@ -231,12 +216,9 @@ bool TerminalSession::Write(std::string_view bytes) {
 }
 
 TerminalSession::Signals TerminalSession::TakeSignals() {
-  char drain[64];
-  while (g_wake[0] >= 0 && ::read(g_wake[0], drain, sizeof drain) > 0) {
-  }
+  DrainSignalWake();
   Signals signals;
-  signals.terminate = g_terminate;
-  g_terminate = 0;
+  signals.terminate = TakeEndSignal();
   signals.redraw = g_resized || g_continued;
   g_resized = 0;
   if (g_continued) {

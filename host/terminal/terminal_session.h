@@ -1,15 +1,18 @@
 #pragma once
 // Holding the terminal: raw input, the alternate screen and the cursor
 // hidden while the program runs, and everything put back as it was on every
-// way out. SIGTERM, SIGHUP and SIGINT are caught (as a flag and a byte on a
-// pipe that wakes the event wait), as are SIGWINCH and SIGCONT (redraw).
+// way out. SIGTERM, SIGHUP and SIGINT are caught (host/core/end_signals.h:
+// a flag and a byte on a pipe that wakes the event wait), as are SIGWINCH and
+// SIGCONT (redraw), on the same pipe.
 // What is written to standard error meanwhile (when that is the terminal
 // too) is kept and written out after the terminal is put back, so that it
 // does not land in the middle of the picture.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <termios.h>
 
+#include "host/core/end_signals.h"
 #include "host/terminal/terminal_info.h"
 
 namespace host::terminal {
@@ -53,6 +56,7 @@ class TerminalSession {
 
  private:
   bool open_ = false;
+  std::optional<EndSignalCatcher> end_signals_;  // while open
   int in_fd_ = -1, out_fd_ = -1;
   struct termios saved_ {};
   struct termios raw_ {};

@@ -90,11 +90,24 @@ bool WindowDisplay::Open(std::string* error) {
   // Nearest-neighbour scaling keeps the pixels sharp.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // SIGINT and SIGTERM are the program's (host/core/end_signals.h), not a
+  // closed window.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
   video_initialised_ = true;
+  // SDL_WaitEvent cannot watch the signal pipe: a thread does, and pushes an
+  // event of our own, which wakes the wait from any thread.
+  const Uint32 signal_event = SDL_RegisterEvents(1);
+  if (signal_event != static_cast<Uint32>(-1)) {
+    signal_watch_.Start([signal_event] {
+      SDL_Event event{};
+      event.type = signal_event;
+      SDL_PushEvent(&event);
+    });
+  }
 
   int scale = config_.scale.value_or(1);
   if (!config_.scale) {
@@ -161,6 +174,7 @@ bool WindowDisplay::CreateRenderer(std::string* error) {
 }
 
 void WindowDisplay::Close() {
+  signal_watch_.Stop();
   if (stats_ && video_initialised_) ReportStats();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);

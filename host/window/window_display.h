@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/end_signal_watch.h"
 #include "host/core/host_options.h"
 #include "host/live/live_host.h"
 #include "host/render/picture.h"
@@ -60,6 +61,8 @@ class WindowDisplay : public live::LiveDisplay {
   SDL_Texture* texture_ = nullptr;
   bool video_initialised_ = false;
   Size texture_size_;
+  // Wakes the event wait with an event of our own when a signal ends the run.
+  EndSignalWatch signal_watch_;
 
   platform::VgaState shown_;  // the frame last handed over
   bool have_frame_ = false;
