@@ -2,4 +2,6 @@
 #include "apps/program_main.h"
 #include "reader/program_flow.h"
 
-int main(int argc, char** argv) { return apps::RunProgram(argc, argv, "magview", &reader::RunMagazine); }
+int main(int argc, char** argv) {
+  return apps::RunProgram(argc, argv, "magview", &reader::RunMagazine);
+}

@@ -23,8 +23,7 @@ namespace apps {
 namespace {
 
 // The host for the display asked for (or chosen by what this computer has).
-std::unique_ptr<host::ProgramHost> MakeHost(const char* program_name,
-                                            host::HostOptions& options,
+std::unique_ptr<host::ProgramHost> MakeHost(const char* program_name, host::HostOptions& options,
                                             host::SnapshotWriter& snapshots, host::WavWriter& audio,
                                             std::string* error) {
   (void)error;  // a host that cannot open says why from Start

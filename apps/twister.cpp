@@ -2,4 +2,6 @@
 #include "apps/program_main.h"
 #include "twister/twister_renderer.h"
 
-int main(int argc, char** argv) { return apps::RunProgram(argc, argv, "twister", &twister::RunTwister); }
+int main(int argc, char** argv) {
+  return apps::RunProgram(argc, argv, "twister", &twister::RunTwister);
+}

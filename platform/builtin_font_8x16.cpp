@@ -278,6 +278,8 @@ constexpr std::array<std::uint8_t, 256 * 16> kFont = {{
 
 }  // namespace
 
-const std::array<std::uint8_t, 256 * 16>& BuiltInFont8x16() { return kFont; }
+const std::array<std::uint8_t, 256 * 16>& BuiltInFont8x16() {
+  return kFont;
+}
 
 }  // namespace platform

@@ -4,7 +4,9 @@
 
 namespace platform {
 
-std::uint64_t NowMicros() { return Host().NowMicros(); }
+std::uint64_t NowMicros() {
+  return Host().NowMicros();
+}
 
 std::uint64_t NextRefreshMicros(std::uint64_t t_us) {
   // Refresh n happens at ceil(n * 1e6 / 70) microseconds.

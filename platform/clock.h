@@ -5,9 +5,9 @@
 
 namespace platform {
 
-inline constexpr std::uint64_t kRefreshHz = 70;            // VGA text and mode 13h
-inline constexpr std::uint64_t kTimerInputHz = 1193182;    // PIT input clock
-inline constexpr std::uint64_t kTimerDivisor = 65536;      // BIOS default: 18.2 Hz
+inline constexpr std::uint64_t kRefreshHz = 70;          // VGA text and mode 13h
+inline constexpr std::uint64_t kTimerInputHz = 1193182;  // PIT input clock
+inline constexpr std::uint64_t kTimerDivisor = 65536;    // BIOS default: 18.2 Hz
 
 std::uint64_t NowMicros();
 

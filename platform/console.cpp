@@ -53,8 +53,12 @@ void Initialise() {
   State().attribute = vga.text[cell + 1] & 0x7F;
 }
 
-std::uint8_t TextAttribute() { return State().attribute; }
-void SetTextAttribute(std::uint8_t attribute) { State().attribute = attribute; }
+std::uint8_t TextAttribute() {
+  return State().attribute;
+}
+void SetTextAttribute(std::uint8_t attribute) {
+  State().attribute = attribute;
+}
 
 void SetTextColour(std::uint8_t colour) {
   State().attribute = static_cast<std::uint8_t>((State().attribute & 0x70) | (colour & 0x8F));
@@ -80,8 +84,12 @@ void GotoXY(int column, int row) {
   Vga().cursor_row = static_cast<std::uint8_t>(row - 1);
 }
 
-int WhereX() { return Vga().cursor_col + 1; }
-int WhereY() { return Vga().cursor_row + 1; }
+int WhereX() {
+  return Vga().cursor_col + 1;
+}
+int WhereY() {
+  return Vga().cursor_row + 1;
+}
 
 void WriteChar(std::uint8_t byte) {
   VgaState& vga = Vga();
@@ -159,6 +167,8 @@ std::uint8_t ReadKey() {
   return key.character;
 }
 
-void Delay(std::uint32_t ms) { Host().WaitUntil(NowMicros() + std::uint64_t{ms} * 1000); }
+void Delay(std::uint32_t ms) {
+  Host().WaitUntil(NowMicros() + std::uint64_t{ms} * 1000);
+}
 
 }  // namespace platform::console

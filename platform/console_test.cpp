@@ -70,11 +70,17 @@ TEST(Console, WritesWrapAfterColumn80AndScrollBelowRow25) {
 TEST(Console, ControlBytesMoveTheCursorAndShowNoGlyph) {
   TestMachine machine;
   console::GotoXY(10, 5);
-  console::Write("ab\x08" "c");  // backspace: c over b
+  console::Write(
+      "ab\x08"
+      "c");  // backspace: c over b
   EXPECT_EQ(TextAt(10, 5, 3), "ac ");
-  console::Write("\x0A" "d");  // line feed keeps the column
+  console::Write(
+      "\x0A"
+      "d");  // line feed keeps the column
   EXPECT_EQ(TextAt(12, 6, 1), "d");
-  console::Write("\x0D" "e\x07");  // carriage return, bell
+  console::Write(
+      "\x0D"
+      "e\x07");  // carriage return, bell
   EXPECT_EQ(TextAt(1, 6, 1), "e");
   EXPECT_EQ(console::WhereX(), 2);
   console::GotoXY(1, 3);

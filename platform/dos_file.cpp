@@ -119,7 +119,9 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
   return *this;
 }
 
-DosFile::~DosFile() { Close(); }
+DosFile::~DosFile() {
+  Close();
+}
 
 void DosFile::Close() {
   if (fd_ >= 0) ::close(fd_);
@@ -157,8 +159,9 @@ DosFile DosFile::Open(std::string_view dos_name, Where where) {
   if (!file) {
     ResolvedName resolved = ResolveDosName(dos_name);
     std::string looked = (Config().start_directory / "").string();
-    RunError(error, "cannot open " + std::string(dos_name) + ": " + DosErrorText(error) +
-                        " (looked in " + looked + ")",
+    RunError(error,
+             "cannot open " + std::string(dos_name) + ": " + DosErrorText(error) + " (looked in " +
+                 looked + ")",
              where);
   }
   return std::move(*file);
@@ -169,8 +172,8 @@ DosFile DosFile::OpenOwnExecutable(Where where) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     int code = errno == ENOENT ? kErrorFileNotFound : kErrorAccessDenied;
-    RunError(code, "cannot open the program's own file " + path.string() + ": " +
-                       DosErrorText(code),
+    RunError(code,
+             "cannot open the program's own file " + path.string() + ": " + DosErrorText(code),
              where);
   }
   return DosFile(fd, path.string(), path);

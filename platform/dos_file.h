@@ -9,16 +9,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include "platform/call_site.h"
 #include <string>
 #include <string_view>
+#include "platform/call_site.h"
 
 namespace platform {
 
 struct ResolvedName {
-  int error = 0;                   // 0, or the DOS error code
-  std::filesystem::path host_path; // set when error is 0
-  bool case_differs = false;       // some component matched only without regard to case
+  int error = 0;                    // 0, or the DOS error code
+  std::filesystem::path host_path;  // set when error is 0
+  bool case_differs = false;        // some component matched only without regard to case
 };
 
 // Maps a DOS name to the host's file system below the start directory.

@@ -21,8 +21,11 @@ TEST(DosNames, MatchWithoutRegardToCaseComponentByComponent) {
     const char* name;
     int error;
   } cases[] = {
-      {".\\data\\kormalin.ini", 0},  {"./DATA/KORMALIN.ini", 0}, {"data\\SUB\\a.TXT", 0},
-      {".\\res2\\missing.txt", kErrorFileNotFound}, {".\\nodir\\a.txt", kErrorPathNotFound},
+      {".\\data\\kormalin.ini", 0},
+      {"./DATA/KORMALIN.ini", 0},
+      {"data\\SUB\\a.TXT", 0},
+      {".\\res2\\missing.txt", kErrorFileNotFound},
+      {".\\nodir\\a.txt", kErrorPathNotFound},
       {".\\data\\kormalin.ini\\x", kErrorPathNotFound},
       {"\\data\\kormalin.ini", kErrorPathNotFound},  // absolute
       {"/etc/passwd", kErrorPathNotFound},

@@ -54,6 +54,8 @@ void MarkPresented() {
   g_never_presented = false;
 }
 
-void ResetFrameTracker() { g_never_presented = true; }
+void ResetFrameTracker() {
+  g_never_presented = true;
+}
 
 }  // namespace platform

@@ -15,7 +15,7 @@ constexpr std::uint32_t kGranule = 8;
 
 struct Heap {
   std::uint32_t budget = kDefaultHeapBytes;
-  std::map<std::uint32_t, std::uint32_t> free_ranges;  // start -> size, in the budget
+  std::map<std::uint32_t, std::uint32_t> free_ranges;               // start -> size, in the budget
   std::map<void*, std::pair<std::uint32_t, std::uint32_t>> blocks;  // block -> (start, size)
 };
 
@@ -29,7 +29,9 @@ Heap& TheHeap() {
   return heap;
 }
 
-std::uint32_t Rounded(std::uint32_t size) { return (size + kGranule - 1) / kGranule * kGranule; }
+std::uint32_t Rounded(std::uint32_t size) {
+  return (size + kGranule - 1) / kGranule * kGranule;
+}
 
 }  // namespace
 
@@ -57,9 +59,9 @@ void* GetMem(std::uint32_t size, CallSite where) {
       return block;
     }
   }
-  RunError(kErrorHeapOverflow, "a block of " + std::to_string(size) +
-                                   " bytes was asked for, the largest free block has " +
-                                   std::to_string(MaxAvail()),
+  RunError(kErrorHeapOverflow,
+           "a block of " + std::to_string(size) +
+               " bytes was asked for, the largest free block has " + std::to_string(MaxAvail()),
            where);
 }
 

@@ -10,8 +10,8 @@ namespace platform {
 struct KeyEntry {
   std::uint8_t character = 0;  // 0 for an extended key
   std::uint8_t scan = 0;
-  bool is_break = false;       // Ctrl-Break (the BIOS stores 0000h)
-  std::string name;            // how the key was typed, for snapshots ("down", "a")
+  bool is_break = false;  // Ctrl-Break (the BIOS stores 0000h)
+  std::string name;       // how the key was typed, for snapshots ("down", "a")
 };
 
 class KeyboardBuffer {

@@ -12,7 +12,6 @@
 
 namespace platform {
 
-
 namespace {
 
 MachineConfig g_config;
@@ -20,9 +19,13 @@ HostLink* g_host = nullptr;
 
 }  // namespace
 
-HostLink& Host() { return *g_host; }
+HostLink& Host() {
+  return *g_host;
+}
 
-const MachineConfig& Config() { return g_config; }
+const MachineConfig& Config() {
+  return g_config;
+}
 
 std::filesystem::path OwnExecutablePath() {
   if (!g_config.executable.empty()) return g_config.executable;

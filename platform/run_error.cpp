@@ -29,16 +29,24 @@ std::string RunErrorReport(int code, CallSite where) {
 
 const char* DosErrorText(int code) {
   switch (code) {
-    case kErrorFileNotFound: return "file not found";
-    case kErrorPathNotFound: return "path not found";
-    case kErrorAccessDenied: return "access denied";
-    case kErrorDiskRead: return "the file ended before all its bytes were read";
-    case kErrorHeapOverflow: return "not enough memory";
-    default: return "input/output error";
+    case kErrorFileNotFound:
+      return "file not found";
+    case kErrorPathNotFound:
+      return "path not found";
+    case kErrorAccessDenied:
+      return "access denied";
+    case kErrorDiskRead:
+      return "the file ended before all its bytes were read";
+    case kErrorHeapOverflow:
+      return "not enough memory";
+    default:
+      return "input/output error";
   }
 }
 
-void Halt(int exit_code) { throw ProgramHalt{exit_code, {}, {}}; }
+void Halt(int exit_code) {
+  throw ProgramHalt{exit_code, {}, {}};
+}
 
 void RunError(int code, std::string detail, CallSite where) {
   throw ProgramHalt{code, RunErrorReport(code, where), std::move(detail)};

@@ -2,8 +2,8 @@
 // Ending the program: a halt with an exit code, or a run-time error with the
 // report "Runtime error NNN at SSSS:OOOO.". Both unwind to the host as a
 // ProgramHalt, so a program's code has no other error path.
-#include "platform/call_site.h"
 #include <string>
+#include "platform/call_site.h"
 
 namespace platform {
 
@@ -21,8 +21,7 @@ struct ProgramHalt {
 };
 
 [[noreturn]] void Halt(int exit_code);
-[[noreturn]] void RunError(int code, std::string detail,
-                           CallSite where = CallSite::current());
+[[noreturn]] void RunError(int code, std::string detail, CallSite where = CallSite::current());
 
 // "Runtime error 002 at 1A2B:0033." for a call site.
 std::string RunErrorReport(int code, CallSite where);

@@ -27,7 +27,9 @@ int TextFile::Peek(Where where) {
   return byte == kCtrlZ ? -1 : byte;
 }
 
-bool TextFile::Eof(Where where) { return Peek(where) < 0; }
+bool TextFile::Eof(Where where) {
+  return Peek(where) < 0;
+}
 
 std::size_t TextFile::ReadLine(char* out, std::size_t width, Where where) {
   std::size_t kept = 0;

@@ -6,9 +6,9 @@
 // line and is no error.
 #include <cstddef>
 #include <cstdint>
-#include "platform/call_site.h"
 #include <string_view>
 #include <vector>
+#include "platform/call_site.h"
 
 #include "platform/dos_file.h"
 #include "platform/short_string.h"

@@ -36,11 +36,13 @@ TEST(TextFile, LineEnds) {
     Lines lines;
   } cases[] = {
       {"a\r\nb\r\n", {"a", "b"}},
-      {"a\rb", {"a", "b"}},                    // CR alone ends a line; the last needs none
-      {"a\nb\r\n", {"a\nb"}},                  // a lone LF is a byte of the line
-      {"a\r\n\r\n", {"a", ""}},                // an empty last line
+      {"a\rb", {"a", "b"}},      // CR alone ends a line; the last needs none
+      {"a\nb\r\n", {"a\nb"}},    // a lone LF is a byte of the line
+      {"a\r\n\r\n", {"a", ""}},  // an empty last line
       {"a\r\n\r", {"a", ""}},
-      {"ab\x1A" "cd\r\nef", {"ab"}},           // Ctrl-Z ends the file mid-line
+      {"ab\x1A"
+       "cd\r\nef",
+       {"ab"}},  // Ctrl-Z ends the file mid-line
       {"ab\r\n\x1A", {"ab"}},
       {"", {}},
       {"\r\n", {""}},

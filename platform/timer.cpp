@@ -21,7 +21,9 @@ void SetUserTickHandler(UserTickHandler handler) {
   g_handler = handler;
 }
 
-UserTickHandler CurrentUserTickHandler() { return g_handler; }
+UserTickHandler CurrentUserTickHandler() {
+  return g_handler;
+}
 
 std::uint64_t RunTimerUntil(std::uint64_t t_us, BeforeTick before_tick, void* context) {
   std::uint64_t due = TicksBy(t_us);
@@ -39,7 +41,9 @@ std::uint64_t RunTimerUntil(std::uint64_t t_us, BeforeTick before_tick, void* co
   return ran;
 }
 
-std::uint64_t TicksRun() { return g_ticks_run; }
+std::uint64_t TicksRun() {
+  return g_ticks_run;
+}
 
 void ResetTimer() {
   std::lock_guard guard(InterruptLock());

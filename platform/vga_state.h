@@ -48,6 +48,8 @@ struct VgaState {
 VgaState& Vga();
 
 // Bytes of text memory of the cell at 1-based column x, row y.
-inline int TextCellOffset(int x, int y) { return ((y - 1) * kTextColumns + (x - 1)) * 2; }
+inline int TextCellOffset(int x, int y) {
+  return ((y - 1) * kTextColumns + (x - 1)) * 2;
+}
 
 }  // namespace platform

@@ -37,9 +37,9 @@ std::array<DacColour, 256> MakeGraphicsDac() {
   for (int i = 0; i < 16; ++i) dac[16 + i] = {kGreys[i], kGreys[i], kGreys[i]};
   // Each ring: five levels from the ring's low value to its high value.
   static constexpr std::uint8_t kRings[9][5] = {
-      {0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
-      {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
-      {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16},
+      {0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+      {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+      {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16},
   };
   int index = 32;
   for (const auto& ring : kRings) {
@@ -50,12 +50,24 @@ std::array<DacColour, 256> MakeGraphicsDac() {
       std::uint8_t up = ring[step], down = ring[4 - step];
       DacColour c{};
       switch (segment) {
-        case 0: c = {up, lo, hi}; break;    // blue -> magenta: red rises
-        case 1: c = {hi, lo, down}; break;  // magenta -> red: blue falls
-        case 2: c = {hi, up, lo}; break;    // red -> yellow: green rises
-        case 3: c = {down, hi, lo}; break;  // yellow -> green: red falls
-        case 4: c = {lo, hi, up}; break;    // green -> cyan: blue rises
-        default: c = {lo, down, hi}; break; // cyan -> blue: green falls
+        case 0:
+          c = {up, lo, hi};
+          break;  // blue -> magenta: red rises
+        case 1:
+          c = {hi, lo, down};
+          break;  // magenta -> red: blue falls
+        case 2:
+          c = {hi, up, lo};
+          break;  // red -> yellow: green rises
+        case 3:
+          c = {down, hi, lo};
+          break;  // yellow -> green: red falls
+        case 4:
+          c = {lo, hi, up};
+          break;  // green -> cyan: blue rises
+        default:
+          c = {lo, down, hi};
+          break;  // cyan -> blue: green falls
       }
       dac[index++] = c;
     }
@@ -76,9 +88,9 @@ const std::array<DacColour, 256>& StandardGraphicsDac() {
 }
 
 const std::array<std::uint8_t, 16>& StandardTextAttributePalette() {
-  static constexpr std::array<std::uint8_t, 16> palette = {
-      0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
-      0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+  static constexpr std::array<std::uint8_t, 16> palette = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05,
+                                                           0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B,
+                                                           0x3C, 0x3D, 0x3E, 0x3F};
   return palette;
 }
 
@@ -172,9 +184,12 @@ void PortOut(std::uint16_t port, std::uint8_t value) {
 
 std::uint8_t* SegmentMemory(std::uint16_t segment) {
   switch (segment) {
-    case kGraphicsSegment: return Vga().graphics.data();
-    case kTextSegment: return Vga().text.data();
-    default: return nullptr;
+    case kGraphicsSegment:
+      return Vga().graphics.data();
+    case kTextSegment:
+      return Vga().text.data();
+    default:
+      return nullptr;
   }
 }
 

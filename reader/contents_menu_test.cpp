@@ -24,7 +24,9 @@ struct Key {
   std::uint8_t character, scan;
 };
 constexpr Key Enter{13, 0}, Esc{27, 0};
-constexpr Key Ext(std::uint8_t scan) { return {0, scan}; }
+constexpr Key Ext(std::uint8_t scan) {
+  return {0, scan};
+}
 
 class ContentsMenu : public ::testing::Test {
  protected:
@@ -138,7 +140,7 @@ TEST_F(ContentsMenu, EscAndTheExtendedCodes1BhAnd0Dh) {
 TEST_F(ContentsMenu, OtherKeysChangeNothing) {
   Titles({"Uno", "Dos"});
   // 'P' and 'H' are the codes of Down and Up, but not extended.
-  const std::vector<Key> others = {{'a', 0}, {'7', 0}, {'P', 0}, {'H', 0}, {' ', 0},
+  const std::vector<Key> others = {{'a', 0},  {'7', 0},  {'P', 0},  {'H', 0},  {' ', 0},
                                    Ext(0x3B), Ext(0x47), Ext(0x4F), Ext(0x49), Ext(0x51)};
   ASSERT_EQ(Menu(others), 124);
   EXPECT_TRUE(Attributes(11, 26, 28, 0x4F));

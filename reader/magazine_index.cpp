@@ -30,7 +30,9 @@ void SplitArticleLine(const IndexLine& line, ArticleEntry& entry) {
 
 }  // namespace
 
-void ResetMagazineIndex() { MagazineIndex = MagazineIndexRecord{}; }
+void ResetMagazineIndex() {
+  MagazineIndex = MagazineIndexRecord{};
+}
 
 void ReadIndex(std::string_view name) {
   platform::TextFile file = platform::TextFile::Open(DataFilePath(name));

@@ -51,9 +51,10 @@ TEST(ReadIndex, SplitsArticleLinesAtTheFirstLessThan) {
   struct Slot {
     std::string title, file;
   } expected[] = {
-      {"Editorial", "EDIT.TXT"}, {"Editoria", "EDIT.TXT"},  {"", "EDIT.TXT"},
-      {"", "EDIT.TXT"},          {"Editorial", "EDIT.TXT>"}, {"Mas de veinte letras", "A.TXT"},
-      {"Dos blancos", "B.TXT"},  {"a", "b<c"},
+      {"Editorial", "EDIT.TXT"},  {"Editoria", "EDIT.TXT"},
+      {"", "EDIT.TXT"},           {"", "EDIT.TXT"},
+      {"Editorial", "EDIT.TXT>"}, {"Mas de veinte letras", "A.TXT"},
+      {"Dos blancos", "B.TXT"},   {"a", "b<c"},
   };
   ASSERT_EQ(MagazineIndex.articleCount, std::size(expected));
   for (std::size_t k = 1; k <= std::size(expected); ++k) {
@@ -75,8 +76,7 @@ TEST(ReadIndex, KeywordRules) {
       {"value as written", "[intro_img]\r\n pic.pcx \r\n[sound]\r\n#song.hsc\r\n", " pic.pcx ",
        "#song.hsc"},
       {"value cut to 12", "[intro_img]\r\nverylongname.pcx\r\n", "verylongname", ""},
-      {"value line tested again", "[intro_img]\r\n[sound]\r\nsong.hsc\r\n", "[sound]",
-       "song.hsc"},
+      {"value line tested again", "[intro_img]\r\n[sound]\r\nsong.hsc\r\n", "[sound]", "song.hsc"},
       {"second keyword replaces", "[sound]\r\na.hsc\r\n[sound]\r\nb.hsc\r\n", "", "b.hsc"},
       {"keyword on the last line", "[intro_img]\r\nold.pcx\r\n[intro_img]", "", ""},
       {"line feeds end no line", "[sound]\nx.hsc\r\ny.hsc\r\n", "", ""},
@@ -93,7 +93,8 @@ TEST(ReadIndex, KeywordRules) {
 
 TEST(ReadIndex, ListCounting) {
   std::string fourteen;
-  for (int k = 1; k <= 14; ++k) fourteen += "T" + std::to_string(k) + " <F" + std::to_string(k) + "\r\n";
+  for (int k = 1; k <= 14; ++k)
+    fourteen += "T" + std::to_string(k) + " <F" + std::to_string(k) + "\r\n";
   struct Case {
     const char* what;
     std::string file;
@@ -109,7 +110,8 @@ TEST(ReadIndex, ListCounting) {
       {"more than 12", "[articulos]\r\n" + fourteen + "[fin_articulos]\r\n", 12},
       {"more than 12, no end line", "[articulos]\r\n" + fourteen + fourteen, 12},
       // The slot number goes on: the first end line has taken slot 2.
-      {"second list", "[articulos]\r\nA <a\r\n[fin_articulos]\r\n[articulos]\r\nB <b\r\n[fin_articulos]", 3},
+      {"second list",
+       "[articulos]\r\nA <a\r\n[fin_articulos]\r\n[articulos]\r\nB <b\r\n[fin_articulos]", 3},
   };
   TestMachine machine;
   for (const Case& c : cases) {
@@ -142,7 +144,8 @@ TEST(ReadIndex, InsideTheListEveryLineIsAnArticle) {
 TEST(ReadIndex, LinesBeyondTheTwelfthSlotAreDropped) {
   TestMachine machine;
   std::string list = "[articulos]\r\n";
-  for (int k = 1; k <= 300; ++k) list += "T" + std::to_string(k) + " <F" + std::to_string(k) + "\r\n";
+  for (int k = 1; k <= 300; ++k)
+    list += "T" + std::to_string(k) + " <F" + std::to_string(k) + "\r\n";
   ReadIndexText(machine, list + "[fin_articulos]\r\n[intro_img]\r\npic.pcx\r\n");
   EXPECT_EQ(MagazineIndex.articleCount, 12);
   EXPECT_EQ(MagazineIndex.articles[12].fileName.str(), "F12");

@@ -35,7 +35,9 @@ bool NoModule() {
 
 }  // namespace
 
-void ResetMusicPlayer() { MusicPlayer = MusicPlayerRecord{}; }
+void ResetMusicPlayer() {
+  MusicPlayer = MusicPlayerRecord{};
+}
 
 bool LoadModule(std::string_view path) {
   int error = 0;

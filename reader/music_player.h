@@ -9,7 +9,7 @@ namespace reader {
 struct MusicPlayerRecord {
   std::uint8_t* moduleMemory;  // the whole module file, or nullptr
   bool loaded;
-  std::uint32_t size;          // of the module file, in bytes
+  std::uint32_t size;  // of the module file, in bytes
   bool playing;
   bool fading;
 };

@@ -28,7 +28,9 @@ std::string SilentModule() {
 }
 
 // What a block of `bytes` takes of the heap, in its 8-byte units.
-std::uint32_t Rounded(std::uint32_t bytes) { return (bytes + 7) / 8 * 8; }
+std::uint32_t Rounded(std::uint32_t bytes) {
+  return (bytes + 7) / 8 * 8;
+}
 
 bool Load(TestMachine& machine, std::string_view path) {
   bool result = true;

@@ -30,7 +30,9 @@ std::uint16_t PagesShown(const Article& article) {
   return article.pageCount == 0 ? 1 : article.pageCount;
 }
 
-std::uint8_t* TextScreen() { return platform::SegmentMemory(platform::kTextSegment); }
+std::uint8_t* TextScreen() {
+  return platform::SegmentMemory(platform::kTextSegment);
+}
 
 }  // namespace
 

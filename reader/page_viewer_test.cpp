@@ -66,7 +66,10 @@ class PageViewer : public ::testing::Test {
 };
 
 TEST_F(PageViewer, Frame) {
-  WriteArticle("Ana \xA6" "4Lopez", "Tema", {"uno"});
+  WriteArticle(
+      "Ana \xA6"
+      "4Lopez",
+      "Tema", {"uno"});
   ASSERT_EQ(View({}), 0);
   EXPECT_EQ(TextAt(1, 1, 21), " \xFA\xFE KORMALINTA #1 \xFE\xFA ");
   EXPECT_TRUE(Attributes(1, 1, 20, 0x1E));
@@ -77,7 +80,9 @@ TEST_F(PageViewer, Frame) {
 
   // The author as it stands: markers are ordinary characters there.
   EXPECT_EQ(TextAt(1, 25, 63),
-            " Por : Ana \xA6" "4Lopez" + std::string(40, ' ') + "Pag :");
+            " Por : Ana \xA6"
+            "4Lopez" +
+                std::string(40, ' ') + "Pag :");
   EXPECT_TRUE(Attributes(25, 2, 7, 0x17));
   EXPECT_TRUE(Attributes(25, 8, 18, 0x1F));
   EXPECT_TRUE(Attributes(25, 19, 63, 0x17));
@@ -96,8 +101,8 @@ TEST_F(PageViewer, TitleEndsAtColumn79) {
     SetUp();
     WriteArticle("Autor de veinte letr", c.title, {});
     ASSERT_EQ(View({}), 0);
-    EXPECT_EQ(TextAt(c.column, 1, static_cast<int>(c.title.size()) + 9),
-              "-=[ " + c.title + " ]=- ") << '"' << c.title << '"';
+    EXPECT_EQ(TextAt(c.column, 1, static_cast<int>(c.title.size()) + 9), "-=[ " + c.title + " ]=- ")
+        << '"' << c.title << '"';
     EXPECT_EQ(TextAt(c.column - 1, 1, 1), " ");
     EXPECT_EQ(TextAt(8, 25, 21), "Autor de veinte letr ");
   }
@@ -111,16 +116,55 @@ TEST_F(PageViewer, ColourMarkers) {
     std::vector<std::uint8_t> attributes;
   } cases[] = {
       {"plain", "ab", "ab", {0x0F, 0x0F}},
-      {"A6h 'a' vanishes", "x\xA6" "ay", "xy", {0x0F, 0x0F}},
-      {"A6h digit", "\xA6" "4x", "x", {0x04}},
-      {"A6h letter", "\xA6" "Ax\xA6" "Fy", "xy", {0x0A, 0x0F}},
-      {"A7h 'a' is green", "\xA7" "ax", "x", {0x2F}},
-      {"A7h '9' is blue", "\xA7" "9x", "x", {0x1F}},
-      {"A7h 'F' is 7", "\xA7" "Fx\xA7" "0y", "xy", {0x7F, 0x0F}},
-      {"A7h 'g' unknown", "\xA7" "gx", "x", {0x0F}},
-      {"A6h A6h '4'", "\xA6\xA6" "4", "4", {0x0F}},
+      {"A6h 'a' vanishes",
+       "x\xA6"
+       "ay",
+       "xy",
+       {0x0F, 0x0F}},
+      {"A6h digit",
+       "\xA6"
+       "4x",
+       "x",
+       {0x04}},
+      {"A6h letter",
+       "\xA6"
+       "Ax\xA6"
+       "Fy",
+       "xy",
+       {0x0A, 0x0F}},
+      {"A7h 'a' is green",
+       "\xA7"
+       "ax",
+       "x",
+       {0x2F}},
+      {"A7h '9' is blue",
+       "\xA7"
+       "9x",
+       "x",
+       {0x1F}},
+      {"A7h 'F' is 7",
+       "\xA7"
+       "Fx\xA7"
+       "0y",
+       "xy",
+       {0x7F, 0x0F}},
+      {"A7h 'g' unknown",
+       "\xA7"
+       "gx",
+       "x",
+       {0x0F}},
+      {"A6h A6h '4'",
+       "\xA6\xA6"
+       "4",
+       "4",
+       {0x0F}},
       {"marker at the line end", "ab\xA7", "ab", {0x0F, 0x0F}},
-      {"both", "\xA7" "1\xA6" "Ex", "x", {0x1E}},
+      {"both",
+       "\xA7"
+       "1\xA6"
+       "Ex",
+       "x",
+       {0x1E}},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -136,7 +180,9 @@ TEST_F(PageViewer, ColourMarkers) {
 TEST_F(PageViewer, ColoursCarryWithinAPageButNotToTheNext) {
   std::vector<std::string> body = Numbered(24);
   body[0] = "primera";
-  body[21] = "\xA7" "4rojo";
+  body[21] =
+      "\xA7"
+      "4rojo";
   body[22] = "roja";
   body[23] = "segunda";
   WriteArticle("a", "t", body);
@@ -224,10 +270,9 @@ TEST_F(PageViewer, OnlyTheArrowKeysRedrawThePage) {
     std::vector<std::uint8_t> scans;  // after "a"; 0: the character 'P'
     bool redrawn;
   } cases[] = {
-      {{}, false},
-      {{0x47, 0x49, 0x51, 0x3B, 0x4F}, false},  // Home, PgUp, PgDn, F1, End
-      {{0}, false},                             // 'P', the code of Down, not extended
-      {{Up}, true},                             // page 1 drawn again
+      {{}, false},    {{0x47, 0x49, 0x51, 0x3B, 0x4F}, false},  // Home, PgUp, PgDn, F1, End
+      {{0}, false},  // 'P', the code of Down, not extended
+      {{Up}, true},  // page 1 drawn again
       {{Left}, true},
   };
   for (const Case& c : cases) {

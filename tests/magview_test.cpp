@@ -22,7 +22,7 @@ using testsupport::RunProcess;
 using testsupport::Snapshot;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::uint64_t kFadeMs = 63 * 40;        // the standard text palette fades in 63 steps
+constexpr std::uint64_t kFadeMs = 63 * 40;         // the standard text palette fades in 63 steps
 constexpr std::uint64_t kMenuMs = kFadeMs + 6100;  // then the intro picture
 constexpr std::uint64_t kShutDownMs = 6000;
 
@@ -68,14 +68,19 @@ class MagviewTest : public ::testing::Test {
     WriteIntro();
     std::string body;
     for (int i = 1; i <= 30; ++i) body += "linea " + std::to_string(i) + "\r\n";
-    WriteText("A.TXT", "Ana\r\nTitulo A\r\n\xA6" "EAmarillo \xA7" "1azul\r\nsigue\r\n" + body);
+    WriteText("A.TXT",
+              "Ana\r\nTitulo A\r\n\xA6"
+              "EAmarillo \xA7"
+              "1azul\r\nsigue\r\n" +
+                  body);
     WriteText("B.TXT", "Bea\r\nB\r\nsolo\r\n");
   }
   void TearDown() override { fs::remove_all(dir_); }
 
   void Write(const std::string& name, const Bytes& bytes) {
     std::ofstream out(dir_ / "res2" / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
   void WriteText(const std::string& name, const std::string& text) {
     Write(name, Bytes(text.begin(), text.end()));
@@ -85,7 +90,8 @@ class MagviewTest : public ::testing::Test {
   void WriteIntro() {
     picture_.resize(64000);
     for (int y = 0; y < 200; ++y)
-      for (int x = 0; x < 320; ++x) picture_[y * 320 + x] = static_cast<std::uint8_t>((x / 8 + y) & 0xFF);
+      for (int x = 0; x < 320; ++x)
+        picture_[y * 320 + x] = static_cast<std::uint8_t>((x / 8 + y) & 0xFF);
     Bytes file(128, 0);
     file[0] = 10;
     for (std::size_t i = 0; i < picture_.size();) {
@@ -106,8 +112,9 @@ class MagviewTest : public ::testing::Test {
   }
 
   testsupport::ProcessResult Run(const std::string& keys, const std::string& extra = "") {
-    std::vector<std::string> args = {MAGVIEW_PATH, "--display=none", "-C", dir_.string(),
-                                     "--keys", keys, "--snapshots", (dir_ / "snaps").string()};
+    std::vector<std::string> args = {
+        MAGVIEW_PATH,  "--display=none",         "-C", dir_.string(), "--keys", keys,
+        "--snapshots", (dir_ / "snaps").string()};
     if (!extra.empty()) {
       args.push_back("--snapshot-at");
       args.push_back(extra);
@@ -158,7 +165,9 @@ class MagviewTest : public ::testing::Test {
 TEST_F(MagviewTest, AWalkThroughTheWholeMagazine) {
   auto result = Run("enter down esc down enter up esc esc", "1000,5000");
   ASSERT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(result.out, "KORMALINTA #2\n\u00B7\u00B7\u00B7\u00B7\u00B7\u00B7\u00B7\u00B7\u00B7\u00B7\u00B7\u00B7\u00B7\n");
+  EXPECT_EQ(result.out,
+            "KORMALINTA "
+            "#2\n\u00B7\u00B7\u00B7\u00B7\u00B7\u00B7\u00B7\u00B7\u00B7\u00B7\u00B7\u00B7\u00B7\n");
   EXPECT_EQ(result.err, "");
 
   std::vector<Snapshot> snaps = ReadSnapshots(dir_ / "snaps");
@@ -295,8 +304,8 @@ TEST_F(MagviewTest, CtrlBreakAndHeapOverflowEndWithoutShutDown) {
   EXPECT_EQ(broken.out.find("KORMALINTA #2"), std::string::npos);
 
   // Too little memory for the picture loader's 65535-byte block.
-  auto starved = RunProcess({MAGVIEW_PATH, "--display=none", "-C", dir_.string(), "--keys", "esc",
-                             "--heap", "60000"});
+  auto starved = RunProcess(
+      {MAGVIEW_PATH, "--display=none", "-C", dir_.string(), "--keys", "esc", "--heap", "60000"});
   EXPECT_EQ(starved.exit_code, 203);
   EXPECT_TRUE(starved.err.starts_with("Runtime error 203 at ")) << starved.err;
 }

@@ -33,7 +33,8 @@ class TwisterTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(root_); }
 
   testsupport::ProcessResult Run(std::vector<std::string> options) {
-    std::vector<std::string> args = {TWISTER_PATH, "--display=none", "-C", (root_ / "start").string(),
+    std::vector<std::string> args = {TWISTER_PATH,  "--display=none",
+                                     "-C",          (root_ / "start").string(),
                                      "--snapshots", (root_ / "snaps").string()};
     args.insert(args.end(), options.begin(), options.end());
     return RunProcess(args);

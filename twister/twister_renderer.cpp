@@ -44,10 +44,14 @@ namespace {
 
 // Sums are taken modulo 65536 before they are reduced; every reduction
 // divides 65536, so a counter's wrap makes no jump in the picture.
-std::uint8_t Low8(std::uint16_t sum) { return static_cast<std::uint8_t>(sum & 0xFF); }
+std::uint8_t Low8(std::uint16_t sum) {
+  return static_cast<std::uint8_t>(sum & 0xFF);
+}
 
 // Drops the lowest bit and keeps the next eight: one entry for two lines.
-std::uint8_t SwayIndex(std::uint16_t sum) { return static_cast<std::uint8_t>((sum >> 1) & 0xFF); }
+std::uint8_t SwayIndex(std::uint16_t sum) {
+  return static_cast<std::uint8_t>((sum >> 1) & 0xFF);
+}
 
 }  // namespace
 

@@ -44,7 +44,9 @@ Frame Screen() {
   return Frame(screen, screen + 64000);
 }
 
-Frame Buffer() { return Frame(twisterState.FrameBuffer, twisterState.FrameBuffer + 64000); }
+Frame Buffer() {
+  return Frame(twisterState.FrameBuffer, twisterState.FrameBuffer + 64000);
+}
 
 class TwisterRendererTest : public ::testing::Test {
  protected:
@@ -66,8 +68,9 @@ TEST_F(TwisterRendererTest, StartUpSetsModeBufferAndRamp) {
   EXPECT_EQ(twisterTables.FaceColour1[192], 32);  // the tables are built
   for (int i = 0; i < 256; ++i) {
     const platform::DacColour expected =
-        i < 64 ? platform::DacColour{0, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i / 2)}
-               : platform::StandardGraphicsDac()[i];
+        i < 64
+            ? platform::DacColour{0, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i / 2)}
+            : platform::StandardGraphicsDac()[i];
     EXPECT_EQ(platform::Vga().dac[i], expected) << i;
   }
 }
@@ -126,8 +129,8 @@ struct FrameCase {
 };
 
 constexpr FrameCase kFrames[] = {
-    {1, 1, 0}, {1, 200, 0}, {1, 65535, 0}, {2, 2, 0}, {2, 301, 0}, {2, 65535, 0},
-    {3, 6, 3}, {3, 1000, 77}, {3, 65532, 65535},
+    {1, 1, 0},     {1, 200, 0}, {1, 65535, 0}, {2, 2, 0},         {2, 301, 0},
+    {2, 65535, 0}, {3, 6, 3},   {3, 1000, 77}, {3, 65532, 65535},
 };
 
 TEST_F(TwisterRendererTest, DrawStagesMatchTheRules) {

@@ -10,11 +10,15 @@ TwisterTables twisterTables;
 namespace {
 
 // Nearest integer, halves away from zero.
-long Round(double x) { return std::lround(x); }
+long Round(double x) {
+  return std::lround(x);
+}
 
 }  // namespace
 
-double DegToRad(double d) { return d * std::numbers::pi / 180; }
+double DegToRad(double d) {
+  return d * std::numbers::pi / 180;
+}
 
 void BuildTables() {
   TwisterTables& t = twisterTables;

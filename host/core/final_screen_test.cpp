@@ -6,7 +6,8 @@ namespace host {
 namespace {
 
 void Put(platform::VgaState& vga, int col, int row, std::string_view bytes) {
-  for (char c : bytes) vga.text[platform::TextCellOffset(col++, row)] = static_cast<std::uint8_t>(c);
+  for (char c : bytes)
+    vga.text[platform::TextCellOffset(col++, row)] = static_cast<std::uint8_t>(c);
 }
 
 platform::VgaState BlankScreen() {

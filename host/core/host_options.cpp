@@ -81,7 +81,8 @@ ParsedOptions ParseHostOptions(int argc, const char* const* argv) {
         std::string_view item = list.substr(0, comma);
         auto ms = ParseUnsigned(item);
         if (!ms || *ms > 24ull * 3600 * 1000) {
-          return fail("--snapshot-at: \"" + std::string(item) + "\" is not a number of milliseconds");
+          return fail("--snapshot-at: \"" + std::string(item) +
+                      "\" is not a number of milliseconds");
         }
         o.snapshot_at_us.push_back(*ms * 1000);
         if (comma == std::string_view::npos) break;
@@ -135,12 +136,14 @@ ParsedOptions ParseHostOptions(int argc, const char* const* argv) {
     }
   }
   if (o.png && !o.snapshots_dir) return fail("--png needs --snapshots DIR");
-  if (!o.snapshot_at_us.empty() && !o.snapshots_dir) return fail("--snapshot-at needs --snapshots DIR");
+  if (!o.snapshot_at_us.empty() && !o.snapshots_dir)
+    return fail("--snapshot-at needs --snapshots DIR");
   return parsed;
 }
 
 std::string HostOptionsHelp(const std::string& program) {
-  return "Usage: " + program + " [host options]\n"
+  return "Usage: " + program +
+         " [host options]\n"
          "\n"
          "The program itself takes no arguments; these options say where it runs.\n"
          "\n"

@@ -13,9 +13,9 @@ ParsedOptions Parse(std::vector<const char*> args) {
 }
 
 TEST(HostOptions, TheWalkOfTheSampleIssue) {
-  ParsedOptions parsed = Parse({"--display=none", "-C", "examples/issue1", "--keys",
-                                "down enter esc", "--snapshots", "out", "--png",
-                                "--snapshot-at", "9000,100", "--audio=m.wav", "--mute"});
+  ParsedOptions parsed =
+      Parse({"--display=none", "-C", "examples/issue1", "--keys", "down enter esc", "--snapshots",
+             "out", "--png", "--snapshot-at", "9000,100", "--audio=m.wav", "--mute"});
   ASSERT_TRUE(parsed.error.empty()) << parsed.error;
   const HostOptions& o = parsed.options;
   EXPECT_EQ(o.display, Display::kNone);

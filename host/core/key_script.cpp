@@ -15,21 +15,21 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"enter", 13, 0x1C}, {"esc", 27, 0x01},  {"space", 32, 0x39}, {"tab", 9, 0x0F},
-    {"backspace", 8, 0x0E}, {"up", 0, 0x48}, {"down", 0, 0x50},   {"left", 0, 0x4B},
-    {"right", 0, 0x4D},  {"home", 0, 0x47},  {"end", 0, 0x4F},    {"pgup", 0, 0x49},
-    {"pgdn", 0, 0x51},   {"ins", 0, 0x52},   {"del", 0, 0x53},    {"f1", 0, 0x3B},
-    {"f2", 0, 0x3C},     {"f3", 0, 0x3D},    {"f4", 0, 0x3E},     {"f5", 0, 0x3F},
-    {"f6", 0, 0x40},     {"f7", 0, 0x41},    {"f8", 0, 0x42},     {"f9", 0, 0x43},
+    {"enter", 13, 0x1C},    {"esc", 27, 0x01}, {"space", 32, 0x39}, {"tab", 9, 0x0F},
+    {"backspace", 8, 0x0E}, {"up", 0, 0x48},   {"down", 0, 0x50},   {"left", 0, 0x4B},
+    {"right", 0, 0x4D},     {"home", 0, 0x47}, {"end", 0, 0x4F},    {"pgup", 0, 0x49},
+    {"pgdn", 0, 0x51},      {"ins", 0, 0x52},  {"del", 0, 0x53},    {"f1", 0, 0x3B},
+    {"f2", 0, 0x3C},        {"f3", 0, 0x3D},   {"f4", 0, 0x3E},     {"f5", 0, 0x3F},
+    {"f6", 0, 0x40},        {"f7", 0, 0x41},   {"f8", 0, 0x42},     {"f9", 0, 0x43},
     {"f10", 0, 0x44},
 };
 
 // US layout: the scan code of each printable character, unshifted and shifted.
 constexpr std::string_view kRows[] = {
-    "1234567890-=", "!@#$%^&*()_+",  // scan 02h..0Dh
-    "qwertyuiop[]", "QWERTYUIOP{}",  // 10h..1Bh
-    "asdfghjkl;'`", "ASDFGHJKL:\"~", // 1Eh..29h
-    "zxcvbnm,./",   "ZXCVBNM<>?",    // 2Ch..35h
+    "1234567890-=", "!@#$%^&*()_+",   // scan 02h..0Dh
+    "qwertyuiop[]", "QWERTYUIOP{}",   // 10h..1Bh
+    "asdfghjkl;'`", "ASDFGHJKL:\"~",  // 1Eh..29h
+    "zxcvbnm,./",   "ZXCVBNM<>?",     // 2Ch..35h
 };
 constexpr std::uint8_t kRowScan[] = {0x02, 0x02, 0x10, 0x10, 0x1E, 0x1E, 0x2C, 0x2C};
 
@@ -104,7 +104,8 @@ KeyScriptResult ParseKeyScript(std::string_view script) {
       key.is_break = true;
     } else if (token.starts_with("chr:") || token.starts_with("ext:")) {
       auto value = ParseNumber(token.substr(4), 16);
-      if (!value || *value > 0xFF || token.size() > 6) return bad("needs two hex digits, e.g. chr:1B");
+      if (!value || *value > 0xFF || token.size() > 6)
+        return bad("needs two hex digits, e.g. chr:1B");
       if (token[0] == 'c') {
         if (*value == 0) return bad("character 00 is how an extended key starts: use ext:HH");
         key.character = static_cast<std::uint8_t>(*value);

@@ -11,14 +11,14 @@ TEST(KeyScript, TokensGiveBiosKeys) {
     std::uint8_t character, scan;
     bool is_break;
   } cases[] = {
-      {"enter", 13, 0x1C, false}, {"esc", 27, 0x01, false},   {"space", 32, 0x39, false},
-      {"tab", 9, 0x0F, false},    {"backspace", 8, 0x0E, false}, {"up", 0, 0x48, false},
-      {"down", 0, 0x50, false},   {"left", 0, 0x4B, false},   {"right", 0, 0x4D, false},
-      {"home", 0, 0x47, false},   {"end", 0, 0x4F, false},    {"pgup", 0, 0x49, false},
-      {"pgdn", 0, 0x51, false},   {"ins", 0, 0x52, false},    {"del", 0, 0x53, false},
-      {"f1", 0, 0x3B, false},     {"f10", 0, 0x44, false},    {"a", 'a', 0x1E, false},
-      {"Z", 'Z', 0x2C, false},    {"7", '7', 0x08, false},    {"#", '#', 0x04, false},
-      {"chr:1B", 0x1B, 0x01, false}, {"chr:A4", 0xA4, 0, false}, {"ext:1b", 0, 0x1B, false},
+      {"enter", 13, 0x1C, false},    {"esc", 27, 0x01, false},      {"space", 32, 0x39, false},
+      {"tab", 9, 0x0F, false},       {"backspace", 8, 0x0E, false}, {"up", 0, 0x48, false},
+      {"down", 0, 0x50, false},      {"left", 0, 0x4B, false},      {"right", 0, 0x4D, false},
+      {"home", 0, 0x47, false},      {"end", 0, 0x4F, false},       {"pgup", 0, 0x49, false},
+      {"pgdn", 0, 0x51, false},      {"ins", 0, 0x52, false},       {"del", 0, 0x53, false},
+      {"f1", 0, 0x3B, false},        {"f10", 0, 0x44, false},       {"a", 'a', 0x1E, false},
+      {"Z", 'Z', 0x2C, false},       {"7", '7', 0x08, false},       {"#", '#', 0x04, false},
+      {"chr:1B", 0x1B, 0x01, false}, {"chr:A4", 0xA4, 0, false},    {"ext:1b", 0, 0x1B, false},
       {"ctrl-break", 0, 0, true},
   };
   for (const Case& c : cases) {
@@ -44,8 +44,8 @@ TEST(KeyScript, WaitsDelayTheKeysAfterThem) {
 }
 
 TEST(KeyScript, BadTokensAreNamed) {
-  for (const char* script : {"down entr", "wait:", "wait:x", "chr:", "chr:1G", "ext:123", "chr:00",
-                             "é"}) {
+  for (const char* script :
+       {"down entr", "wait:", "wait:x", "chr:", "chr:1G", "ext:123", "chr:00", "é"}) {
     KeyScriptResult result = ParseKeyScript(script);
     EXPECT_FALSE(result.error.empty()) << script;
     EXPECT_TRUE(result.keys.empty()) << script;

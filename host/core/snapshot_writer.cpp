@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <thread>
 #include <fstream>
 #include <system_error>
+#include <thread>
 
 #include "host/render/png_writer.h"
 #include "platform/console.h"
@@ -44,9 +44,12 @@ void AppendJsonString(std::string& out, const std::string& text) {
 
 const char* EventName(SnapshotEvent event) {
   switch (event) {
-    case SnapshotEvent::kKey: return "key";
-    case SnapshotEvent::kTime: return "time";
-    case SnapshotEvent::kExit: return "exit";
+    case SnapshotEvent::kKey:
+      return "key";
+    case SnapshotEvent::kTime:
+      return "time";
+    case SnapshotEvent::kExit:
+      return "exit";
   }
   return "time";
 }
@@ -83,8 +86,8 @@ void SnapshotWriter::Write(SnapshotEvent event, std::uint64_t time_us, const std
   std::snprintf(head, sizeof head,
                 ", \"mode\": %d, \"cursor\": {\"row\": %d, \"col\": %d, \"start\": %d, \"end\": "
                 "%d}, \"attr\": %d",
-                vga.mode, vga.cursor_row + 1, vga.cursor_col + 1, vga.cursor_start,
-                vga.cursor_end, platform::console::TextAttribute());
+                vga.mode, vga.cursor_row + 1, vga.cursor_col + 1, vga.cursor_start, vga.cursor_end,
+                platform::console::TextAttribute());
   json += head;
   json += ", \"text\": \"";
   AppendHex(json, vga.text.data(), vga.text.size());

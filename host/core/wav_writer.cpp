@@ -13,20 +13,19 @@ void PutLe(std::uint8_t* at, std::uint32_t value, int bytes) {
 }
 
 void WriteHeader(std::FILE* file, int rate, int channels, std::uint64_t samples) {
-  std::uint32_t data_bytes = static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(samples * 2, 0xFFFFFFFFull - 36));
-  std::uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
-                        'f', 'm', 't', ' ', 0, 0, 0, 0, 0, 0, 0, 0,
-                        0,   0,   0,   0,   0, 0, 0, 0, 0, 0, 0, 0,
-                        'd', 'a', 't', 'a', 0, 0, 0, 0};
+  std::uint32_t data_bytes =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(samples * 2, 0xFFFFFFFFull - 36));
+  std::uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0,   0,   'W', 'A', 'V', 'E', 'f', 'm', 't',
+                        ' ', 0,   0,   0,   0, 0, 0,   0,   0,   0,   0,   0,   0,   0,   0,
+                        0,   0,   0,   0,   0, 0, 'd', 'a', 't', 'a', 0,   0,   0,   0};
   PutLe(h + 4, 36 + data_bytes, 4);
-  PutLe(h + 16, 16, 4);                         // fmt chunk size
-  PutLe(h + 20, 1, 2);                          // PCM
+  PutLe(h + 16, 16, 4);  // fmt chunk size
+  PutLe(h + 20, 1, 2);   // PCM
   PutLe(h + 22, static_cast<std::uint32_t>(channels), 2);
   PutLe(h + 24, static_cast<std::uint32_t>(rate), 4);
   PutLe(h + 28, static_cast<std::uint32_t>(rate * channels * 2), 4);
   PutLe(h + 32, static_cast<std::uint32_t>(channels * 2), 2);
-  PutLe(h + 34, 16, 2);                         // bits per sample
+  PutLe(h + 34, 16, 2);  // bits per sample
   PutLe(h + 40, data_bytes, 4);
   std::fseek(file, 0, SEEK_SET);
   std::fwrite(h, 1, sizeof h, file);
@@ -55,7 +54,8 @@ void WavWriter::Append(const std::int16_t* samples, std::size_t count) {
   std::size_t done = 0;
   while (done < count) {
     std::size_t n = std::min<std::size_t>(count - done, sizeof buffer / 2);
-    for (std::size_t i = 0; i < n; ++i) PutLe(buffer + 2 * i, static_cast<std::uint16_t>(samples[done + i]), 2);
+    for (std::size_t i = 0; i < n; ++i)
+      PutLe(buffer + 2 * i, static_cast<std::uint16_t>(samples[done + i]), 2);
     std::fwrite(buffer, 2, n, file_);
     done += n;
   }

@@ -49,8 +49,8 @@ bool ToPalette(const Image& image, std::vector<png_color>& palette,
     indices[i] = static_cast<std::uint8_t>(cached_index[slot]);
   }
   for (std::uint32_t c : colours) {
-    palette.push_back({static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8),
-                       static_cast<png_byte>(c)});
+    palette.push_back(
+        {static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8), static_cast<png_byte>(c)});
   }
   return true;
 }
@@ -75,8 +75,8 @@ bool WriteRows(PngFile& f, int width, int height, bool indexed,
   png_set_compression_level(f.png, 1);  // snapshots: speed over size
   png_set_compression_strategy(f.png, Z_RLE);
   png_set_filter(f.png, 0, indexed ? PNG_FILTER_NONE : PNG_FILTER_SUB);
-  png_set_IHDR(f.png, f.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-               8, indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+  png_set_IHDR(f.png, f.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (indexed) png_set_PLTE(f.png, f.info, palette.data(), static_cast<int>(palette.size()));
   png_write_info(f.png, f.info);

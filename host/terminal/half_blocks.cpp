@@ -41,9 +41,8 @@ PictureArea FitPicture(int cols, int rows, double cell_aspect) {
   return area;
 }
 
-void BuildGraphicsCells(const platform::VgaState& vga, const render::DacTable& dac,
-                        ColourMode mode, int cols, int rows, const PictureArea& area,
-                        CellGrid& grid) {
+void BuildGraphicsCells(const platform::VgaState& vga, const render::DacTable& dac, ColourMode mode,
+                        int cols, int rows, const PictureArea& area, CellGrid& grid) {
   using platform::kGraphicsHeight;
   using platform::kGraphicsWidth;
   const std::uint32_t black = TerminalColour(mode, 0);
@@ -74,8 +73,8 @@ void BuildGraphicsCells(const platform::VgaState& vga, const render::DacTable& d
       }
       const std::uint32_t n =
           static_cast<std::uint32_t>((y_last[y] - y_first[y]) * (x_last[x] - x_first[x]));
-      const std::uint32_t average = (((r + n / 2) / n) << 16) | (((g + n / 2) / n) << 8) |
-                                    ((b + n / 2) / n);
+      const std::uint32_t average =
+          (((r + n / 2) / n) << 16) | (((g + n / 2) / n) << 8) | ((b + n / 2) / n);
       out[x] = TerminalColour(mode, average);
     }
   };

@@ -21,8 +21,7 @@ struct PictureArea {
 PictureArea FitPicture(int cols, int rows, double cell_aspect = 2.0);
 
 // The picture in `area` of a `cols` x `rows` terminal, black around it.
-void BuildGraphicsCells(const platform::VgaState& vga, const render::DacTable& dac,
-                        ColourMode mode, int cols, int rows, const PictureArea& area,
-                        CellGrid& grid);
+void BuildGraphicsCells(const platform::VgaState& vga, const render::DacTable& dac, ColourMode mode,
+                        int cols, int rows, const PictureArea& area, CellGrid& grid);
 
 }  // namespace host::terminal

@@ -22,9 +22,8 @@ struct FinalKey {
   std::uint8_t scan;
 };
 constexpr FinalKey kFinalKeys[] = {
-    {'A', kUp},   {'B', kDown},     {'C', kRight},    {'D', kLeft},     {'H', kHome},
-    {'F', kEnd},  {'P', kF1},       {'Q', kF1 + 1},   {'R', kF1 + 2},   {'S', kF1 + 3},
-    {'Z', kShiftTab},
+    {'A', kUp}, {'B', kDown},   {'C', kRight},  {'D', kLeft},   {'H', kHome},     {'F', kEnd},
+    {'P', kF1}, {'Q', kF1 + 1}, {'R', kF1 + 2}, {'S', kF1 + 3}, {'Z', kShiftTab},
 };
 
 // CSI n ~ (VT220, rxvt, the Linux console).
@@ -33,10 +32,9 @@ struct TildeKey {
   std::uint8_t scan;
 };
 constexpr TildeKey kTildeKeys[] = {
-    {1, kHome},       {2, kIns},        {3, kDel},        {4, kEnd},        {5, kPgUp},
-    {6, kPgDn},       {7, kHome},       {8, kEnd},        {11, kF1},        {12, kF1 + 1},
-    {13, kF1 + 2},    {14, kF1 + 3},    {15, kF1 + 4},    {17, kF1 + 5},    {18, kF1 + 6},
-    {19, kF1 + 7},    {20, kF1 + 8},    {21, kF1 + 9},
+    {1, kHome},    {2, kIns},     {3, kDel},     {4, kEnd},     {5, kPgUp},    {6, kPgDn},
+    {7, kHome},    {8, kEnd},     {11, kF1},     {12, kF1 + 1}, {13, kF1 + 2}, {14, kF1 + 3},
+    {15, kF1 + 4}, {17, kF1 + 5}, {18, kF1 + 6}, {19, kF1 + 7}, {20, kF1 + 8}, {21, kF1 + 9},
 };
 
 platform::KeyEntry Ordinary(std::uint8_t character, std::uint8_t scan) {
@@ -51,7 +49,9 @@ void PushKey(std::vector<DecodedKey>& out, std::uint8_t character, std::uint8_t 
   out.push_back({false, Ordinary(character, scan)});
 }
 
-void PushExtended(std::vector<DecodedKey>& out, std::uint8_t scan) { PushKey(out, 0, scan); }
+void PushExtended(std::vector<DecodedKey>& out, std::uint8_t scan) {
+  PushKey(out, 0, scan);
+}
 
 // A control character or an ASCII character as the BIOS gives it.
 void PushAscii(std::vector<DecodedKey>& out, std::uint8_t c) {

@@ -15,8 +15,8 @@
 namespace host::terminal {
 
 struct DecodedKey {
-  bool is_break = false;  // Ctrl-C
-  platform::KeyEntry key; // otherwise
+  bool is_break = false;   // Ctrl-C
+  platform::KeyEntry key;  // otherwise
 };
 
 class KeyDecoder {

@@ -54,11 +54,20 @@ TEST(KeyDecoderTest, SequencesOfTheUsualTerminalsBecomeBiosKeys) {
       {"\x03", "ctrl-break"},
       // UTF-8 where code page 437 has the character; the rest is dropped.
       {"\xc3\xb1\xc3\x91\xc3\xa9\xc2\xbf", "chr:A4 chr:A5 chr:82 chr:A8"},
-      {"\xe2\x82\xac" "a", "a"},     // the euro sign: not in code page 437
-      {"\xe2\x98\xba" "b", "b"},     // a smiley: not a key of the keyboard
-      {"\xff\x80" "c", "c"},         // not UTF-8
+      {"\xe2\x82\xac"
+       "a",
+       "a"},  // the euro sign: not in code page 437
+      {"\xe2\x98\xba"
+       "b",
+       "b"},  // a smiley: not a key of the keyboard
+      {"\xff\x80"
+       "c",
+       "c"},  // not UTF-8
       // Alt with a letter or digit; unknown sequences are dropped whole.
-      {"\x1b" "x\x1b" "1", "ext:2D ext:78"},
+      {"\x1b"
+       "x\x1b"
+       "1",
+       "ext:2D ext:78"},
       {"\x1b[200~x\x1b[I", "x"},
       // Esc Esc: the first is a key at once, the second after the timeout.
       {"\x1b\x1b", "esc esc"},

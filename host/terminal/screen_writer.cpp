@@ -14,7 +14,9 @@ constexpr int kLongestRewrittenGap = 8;
 
 constexpr char32_t kUpperHalf = U'\u2580', kLowerHalf = U'\u2584';
 
-bool IsBlank(const Cell& c) { return c.ch == U' '; }
+bool IsBlank(const Cell& c) {
+  return c.ch == U' ';
+}
 
 void AppendNumber(std::string& out, int value) {
   char digits[12];
@@ -160,7 +162,8 @@ void ScreenWriter::Render(const CellGrid& frame, const CursorState& cursor, std:
     for (int col = 0; col < frame.cols; ++col) {
       const Cell& cell = frame.At(col, row);
       if (!whole && SameLook(shown_.At(col, row), cell)) continue;
-      if (at_row_ == row && at_col_ >= 0 && at_col_ < col && col - at_col_ <= kLongestRewrittenGap) {
+      if (at_row_ == row && at_col_ >= 0 && at_col_ < col &&
+          col - at_col_ <= kLongestRewrittenGap) {
         // Writing the cells in between may be shorter than a move.
         gap.clear();
         Pen pen = pen_;
@@ -188,7 +191,8 @@ void ScreenWriter::Render(const CellGrid& frame, const CursorState& cursor, std:
   if (cursor.visible) {
     const std::string& shape =
         cursor.style == CursorStyle::kBlock ? cursor_strings_.block : cursor_strings_.underline;
-    if (!cursor_known || !shown_cursor_.visible || shown_cursor_.style != cursor.style) out += shape;
+    if (!cursor_known || !shown_cursor_.visible || shown_cursor_.style != cursor.style)
+      out += shape;
     MoveTo(cursor.col, cursor.row, out);
     if (!cursor_known || !shown_cursor_.visible) out += cursor_strings_.show;
   } else if (!cursor_known || shown_cursor_.visible) {

@@ -42,13 +42,14 @@ TEST(ScreenWriterTest, FramesBecomeTheBytesThatChangeOnlyWhatChanged) {
   const Step steps[] = {
       // The first frame is written whole, from a reset; blanks set only the
       // background, the first letter its foreground too.
-      {{{1, 0, a}},
-       {},
-       "\x1b[0m\x1b[H\x1b[40m \x1b[37mA  \r\n    \x1b[?25l"},
-      {{}, {}, ""},                               // nothing changed
+      {{{1, 0, a}}, {}, "\x1b[0m\x1b[H\x1b[40m \x1b[37mA  \r\n    \x1b[?25l"},
+      {{}, {}, ""},                                // nothing changed
       {{{2, 1, b}}, {}, "\x1b[2;3H\x1b[93;41mb"},  // one cell
       // Two cells with one unchanged between: rewriting it is shorter than a move.
-      {{{0, 0, box}, {2, 0, box}}, {}, "\x1b[H\x1b[37;40m\xe2\x95\x94" "A\xe2\x95\x94"},
+      {{{0, 0, box}, {2, 0, box}},
+       {},
+       "\x1b[H\x1b[37;40m\xe2\x95\x94"
+       "A\xe2\x95\x94"},
       // A blank in another foreground looks the same: nothing to write.
       {{{3, 0, Cell{U' ', 3, 0, false}}}, {}, ""},
       // The cursor: shown at its cell, then moved, then hidden.
@@ -113,7 +114,8 @@ TEST(ScreenWriterTest, InvalidateWritesTheWholeFrameAgainAndTheCursorShape) {
 
 TEST(ScreenWriterTest, RandomFramesAreShownExactlyInEveryColourMode) {
   std::mt19937 random(7);
-  const char32_t characters[] = {U' ', U'a', U'\u2591', U'\u263A', U'\u00F1', U'\u2580', U'\u2584', U'\u2588'};
+  const char32_t characters[] = {U' ',      U'a',      U'\u2591', U'\u263A',
+                                 U'\u00F1', U'\u2580', U'\u2584', U'\u2588'};
   for (ColourMode mode : {ColourMode::kTrueColour, ColourMode::k256, ColourMode::k16}) {
     ScreenWriter writer(mode);
     ScreenModel model(13, 7);

@@ -17,9 +17,15 @@ constexpr std::array<std::uint32_t, 16> kAnsiVga = {
 
 constexpr std::array<int, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
 
-int Red(std::uint32_t rgb) { return static_cast<int>((rgb >> 16) & 0xFF); }
-int Green(std::uint32_t rgb) { return static_cast<int>((rgb >> 8) & 0xFF); }
-int Blue(std::uint32_t rgb) { return static_cast<int>(rgb & 0xFF); }
+int Red(std::uint32_t rgb) {
+  return static_cast<int>((rgb >> 16) & 0xFF);
+}
+int Green(std::uint32_t rgb) {
+  return static_cast<int>((rgb >> 8) & 0xFF);
+}
+int Blue(std::uint32_t rgb) {
+  return static_cast<int>(rgb & 0xFF);
+}
 
 // Squared distance weighted for the eye (the "red mean" approximation).
 int Distance(std::uint32_t a, std::uint32_t b) {
@@ -113,8 +119,8 @@ void AppendColourParameters(std::string& out, ColourMode mode, bool foreground,
       return;
     case ColourMode::k16:
       // 30-37 / 40-47, and the bright ones 90-97 / 100-107.
-      AppendNumber(out, (colour < 8 ? (foreground ? 30 : 40) : (foreground ? 90 : 100)) +
-                            (colour & 7));
+      AppendNumber(out,
+                   (colour < 8 ? (foreground ? 30 : 40) : (foreground ? 90 : 100)) + (colour & 7));
       return;
   }
 }

@@ -46,9 +46,8 @@ TEST(TerminalColourTest, Nearest256PicksTheCubeOrTheGreyRamp) {
     int index;
   } cases[] = {
       {0x000000, 16},  {0xFFFFFF, 231}, {0xFF0000, 196}, {0x0000FF, 21},
-      {0x5F87AF, 67},  // exactly a cube colour
-      {0x808080, 244}, {0x121212, 233}, {0xEEEEEE, 255},
-      {0xAA5500, 130},  // brown: (175,95,0)
+      {0x5F87AF, 67},                                                      // exactly a cube colour
+      {0x808080, 244}, {0x121212, 233}, {0xEEEEEE, 255}, {0xAA5500, 130},  // brown: (175,95,0)
   };
   for (const Case& c : cases) EXPECT_EQ(Nearest256(c.rgb), c.index) << std::hex << c.rgb;
 }

@@ -47,8 +47,8 @@ bool TerminalDisplay::Open(std::string* error) {
     return false;
   }
   writer_ = std::make_unique<ScreenWriter>(
-      info_.colour_mode, CursorStrings{info_.hide_cursor, info_.show_cursor,
-                                       info_.cursor_underline, info_.cursor_block});
+      info_.colour_mode, CursorStrings{info_.hide_cursor, info_.show_cursor, info_.cursor_underline,
+                                       info_.cursor_block});
   if (!session_.Open(in_fd_, out_fd_, info_, error)) return false;
   size_ = session_.Size();
   bytes_written_ = 0;
@@ -56,7 +56,9 @@ bool TerminalDisplay::Open(std::string* error) {
   return true;
 }
 
-void TerminalDisplay::Close() { session_.Restore(); }
+void TerminalDisplay::Close() {
+  session_.Restore();
+}
 
 void TerminalDisplay::Show(const platform::VgaState& vga, std::uint64_t /*now_us*/) {
   if (!shown_) shown_ = std::make_unique<platform::VgaState>();
@@ -78,8 +80,8 @@ void TerminalDisplay::Draw() {
                          FitPicture(size_.cols, size_.rows, size_.cell_aspect), cells_);
       cursor_ = CursorState{};
     } else {
-      BuildTextCells(*shown_, dac_, info_.colour_mode, info_.blink, size_.cols, size_.rows,
-                     cells_, cursor_);
+      BuildTextCells(*shown_, dac_, info_.colour_mode, info_.blink, size_.cols, size_.rows, cells_,
+                     cursor_);
     }
   }
   out_.clear();

@@ -41,7 +41,9 @@ class DisplayFixture : public ::testing::Test {
       reader_ = std::thread([this] {
         char buffer[4096];
         while (!stop_) {
-          struct pollfd pfd {master_, POLLIN, 0};
+          struct pollfd pfd {
+            master_, POLLIN, 0
+          };
           if (::poll(&pfd, 1, 20) <= 0) continue;
           const ssize_t n = ::read(master_, buffer, sizeof buffer);
           if (n <= 0) break;
@@ -157,8 +159,7 @@ TEST_F(DisplayFixture, ATooSmallTerminalSaysSoAndHoldsTheKeysUntilItGrows) {
   Open();
   testing::ScreenModel small(70, 20);
   small.Apply(Output());
-  EXPECT_NE(small.Row(10).find("The terminal is 70x20: make it at least 80x25."),
-            std::string::npos)
+  EXPECT_NE(small.Row(10).find("The terminal is 70x20: make it at least 80x25."), std::string::npos)
       << small.Row(10);
   Write(1, 1, "Hola", 0x07);
   display_->Show(platform::Vga(), 0);

@@ -10,7 +10,9 @@ namespace host::terminal {
 
 namespace {
 
-bool Present(const char* s) { return s != nullptr && s != reinterpret_cast<const char*>(-1); }
+bool Present(const char* s) {
+  return s != nullptr && s != reinterpret_cast<const char*>(-1);
+}
 
 // The capability `name`, or `fallback` where the entry lacks it.
 std::string String(const char* name, const std::string& fallback, bool* had = nullptr) {

@@ -7,7 +7,7 @@
 namespace host::terminal {
 
 struct TerminalInfo {
-  bool known = false;  // terminfo has an entry for TERM
+  bool known = false;       // terminfo has an entry for TERM
   bool addressable = true;  // it can move the cursor (not so: "dumb")
   ColourMode colour_mode = ColourMode::k16;
   bool blink = true;

@@ -95,8 +95,8 @@ bool TerminalSession::Open(int in_fd, int out_fd, const TerminalInfo& info, std:
   // Every byte as it is typed, nothing echoed, no signals from the keys
   // (Ctrl-C is the program's break), no translation either way.
   raw_ = saved_;
-  raw_.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                         ICRNL | IXON);
+  raw_.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   raw_.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw_.c_cflag = (raw_.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
@@ -176,7 +176,9 @@ void TerminalSession::Restore() {
   }
 }
 
-int TerminalSession::wake_fd() const { return SignalWakeFd(); }
+int TerminalSession::wake_fd() const {
+  return SignalWakeFd();
+}
 
 TerminalSize TerminalSession::Size() const {
   TerminalSize size;
@@ -203,7 +205,9 @@ bool TerminalSession::Write(std::string_view bytes) {
     if (w < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {
-        struct pollfd pfd {out_fd_, POLLOUT, 0};
+        struct pollfd pfd {
+          out_fd_, POLLOUT, 0
+        };
         ::poll(&pfd, 1, 100);
         continue;
       }

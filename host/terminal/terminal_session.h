@@ -7,10 +7,10 @@
 // What is written to standard error meanwhile (when that is the terminal
 // too) is kept and written out after the terminal is put back, so that it
 // does not land in the middle of the picture.
+#include <termios.h>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <termios.h>
 
 #include "host/core/end_signals.h"
 #include "host/terminal/terminal_info.h"
@@ -48,8 +48,8 @@ class TerminalSession {
   bool Write(std::string_view bytes);
 
   struct Signals {
-    int terminate = 0;     // SIGTERM, SIGHUP or SIGINT, 0 for none
-    bool redraw = false;   // the size changed, or the process was continued
+    int terminate = 0;    // SIGTERM, SIGHUP or SIGINT, 0 for none
+    bool redraw = false;  // the size changed, or the process was continued
   };
   // What came since the last call; empties the wake pipe.
   Signals TakeSignals();
@@ -61,8 +61,8 @@ class TerminalSession {
   struct termios saved_ {};
   struct termios raw_ {};
   std::string enter_, leave_;
-  int saved_stderr_ = -1;   // the terminal, while standard error is kept
-  int kept_stderr_ = -1;    // what was written to standard error meanwhile
+  int saved_stderr_ = -1;  // the terminal, while standard error is kept
+  int kept_stderr_ = -1;   // what was written to standard error meanwhile
 };
 
 }  // namespace host::terminal

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/ioctl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,7 +30,9 @@ class PtyFixture : public ::testing::Test {
   std::string ReadMaster() {
     std::string out;
     char buffer[4096];
-    struct pollfd pfd {master_, POLLIN, 0};
+    struct pollfd pfd {
+      master_, POLLIN, 0
+    };
     while (::poll(&pfd, 1, 50) > 0) {
       const ssize_t n = ::read(master_, buffer, sizeof buffer);
       if (n <= 0) break;
@@ -109,7 +111,9 @@ TEST_F(PtyFixture, SignalsWakeTheWaitAndAreTakenOnce) {
   TerminalSession session;
   std::string error;
   ASSERT_TRUE(session.Open(slave_, slave_, TerminalInfo{}, &error));
-  struct pollfd pfd {session.wake_fd(), POLLIN, 0};
+  struct pollfd pfd {
+    session.wake_fd(), POLLIN, 0
+  };
   EXPECT_EQ(::poll(&pfd, 1, 0), 0);
   ::raise(SIGWINCH);
   EXPECT_EQ(::poll(&pfd, 1, 0), 1);

@@ -43,8 +43,9 @@ void BuildTextCells(const platform::VgaState& vga, const render::DacTable& dac, 
     cursor.col = left + vga.cursor_col;
     cursor.row = top + vga.cursor_row;
     // Half the cell or more is a block; less, an underline.
-    cursor.style = lines.last - lines.first + 1 >= render::kCellHeight / 2 ? CursorStyle::kBlock
-                                                                           : CursorStyle::kUnderline;
+    cursor.style = lines.last - lines.first + 1 >= render::kCellHeight / 2
+                       ? CursorStyle::kBlock
+                       : CursorStyle::kUnderline;
   }
 }
 

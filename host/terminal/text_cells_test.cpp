@@ -85,11 +85,9 @@ TEST_F(TextCellsFixture, CursorShownOrHiddenAsItsShapeSays) {
     bool visible;
     CursorStyle style;
   } cases[] = {
-      {6, 7, true, CursorStyle::kUnderline},
-      {0, 7, true, CursorStyle::kBlock},
+      {6, 7, true, CursorStyle::kUnderline},     {0, 7, true, CursorStyle::kBlock},
       {4, 7, true, CursorStyle::kBlock},  // the lower half
-      {0x20, 7, false, CursorStyle::kUnderline},
-      {7, 6, false, CursorStyle::kUnderline},
+      {0x20, 7, false, CursorStyle::kUnderline}, {7, 6, false, CursorStyle::kUnderline},
   };
   vga().cursor_row = 4;
   vga().cursor_col = 9;
@@ -111,8 +109,7 @@ TEST(TooSmallTest, OneLineSaysHowLargeTheTerminalMustBe) {
   BuildTooSmallCells(ColourMode::k16, 60, 20, 80, 25, grid, cursor);
   std::string line;
   for (int col = 0; col < 60; ++col) line += static_cast<char>(grid.At(col, 10).ch);
-  EXPECT_NE(line.find("The terminal is 60x20: make it at least 80x25."), std::string::npos)
-      << line;
+  EXPECT_NE(line.find("The terminal is 60x20: make it at least 80x25."), std::string::npos) << line;
   EXPECT_FALSE(cursor.visible);
   BuildTooSmallCells(ColourMode::k16, 12, 3, 80, 25, grid, cursor);
   line.clear();

@@ -26,7 +26,9 @@ void VirtualHost::TypeExtended(std::uint8_t scan, std::uint64_t at_us) {
   Type({0, scan, false, "ext:" + std::to_string(scan)}, at_us);
 }
 
-void VirtualHost::TypeBreak(std::uint64_t at_us) { Type({0, 0, true, "ctrl-break"}, at_us); }
+void VirtualHost::TypeBreak(std::uint64_t at_us) {
+  Type({0, 0, true, "ctrl-break"}, at_us);
+}
 
 void VirtualHost::Feed() {
   while (!script_.empty() && script_.front().first <= now_us_ && !platform::Keyboard().Full()) {
@@ -105,12 +107,15 @@ std::optional<platform::ProgramHalt> TestMachine::Run(const std::function<void()
 std::string TextAt(int column, int row, int length) {
   std::string out;
   for (int i = 0; i < length; ++i) {
-    out.push_back(static_cast<char>(platform::Vga().text[platform::TextCellOffset(column + i, row)]));
+    out.push_back(
+        static_cast<char>(platform::Vga().text[platform::TextCellOffset(column + i, row)]));
   }
   return out;
 }
 
-std::string TextRow(int row) { return TextAt(1, row, platform::kTextColumns); }
+std::string TextRow(int row) {
+  return TextAt(1, row, platform::kTextColumns);
+}
 
 std::uint8_t AttributeAt(int column, int row) {
   return platform::Vga().text[platform::TextCellOffset(column, row) + 1];

@@ -14,7 +14,9 @@ struct Colours {
 
 constexpr Colours kPageStart{};  // every page of the reader starts white on black
 
-char HexDigit(int v) { return "0123456789ABCDEF"[v & 15]; }
+char HexDigit(int v) {
+  return "0123456789ABCDEF"[v & 15];
+}
 
 int HexValue(char32_t d) {
   if (d >= U'0' && d <= U'9') return static_cast<int>(d - U'0');
@@ -32,7 +34,9 @@ int MarkerValue(std::uint8_t marker, std::uint8_t next) {
   return -1;
 }
 
-bool IsMarker(std::uint8_t b) { return b == kTextColourMarker || b == kBackgroundMarker; }
+bool IsMarker(std::uint8_t b) {
+  return b == kTextColourMarker || b == kBackgroundMarker;
+}
 
 // Applies the markers of `bytes` to `colours` as the reader would.
 void ReplayMarkers(std::string_view bytes, Colours& colours) {
@@ -42,8 +46,10 @@ void ReplayMarkers(std::string_view bytes, Colours& colours) {
     if (k + 1 == bytes.size()) break;
     const int v = MarkerValue(b, static_cast<std::uint8_t>(bytes[++k]));
     if (v < 0) continue;
-    if (b == kTextColourMarker) colours.fg = v;
-    else colours.bg = v & 7;
+    if (b == kTextColourMarker)
+      colours.fg = v;
+    else
+      colours.bg = v & 7;
   }
 }
 
@@ -117,10 +123,10 @@ LineText ConvertLine(std::string_view utf8, bool body, const std::string& name, 
           ((fg || bg) && !body)) {
         std::string why = (fg || bg) && !body && value >= 0 && !(bg && value > 7)
                               ? "colour tags have no effect in the author and title lines"
-                              : bg && value > 7
-                                    ? "backgrounds are 0 to 7 (8 to F show as 0 to 7)"
-                                    : "use {fg:0}..{fg:F}, {bg:0}..{bg:7}, {byte:HH} or {{ for a "
-                                      "brace";
+                          : bg && value > 7
+                              ? "backgrounds are 0 to 7 (8 to F show as 0 to 7)"
+                              : "use {fg:0}..{fg:F}, {bg:0}..{bg:7}, {byte:HH} or {{ for a "
+                                "brace";
         diagnostics.Error(name, lineNo, column, "bad tag \"{" + shownTag + "}\": " + why);
         if (close == std::u32string::npos) break;
         i = close;
@@ -163,8 +169,9 @@ LineText ConvertLine(std::string_view utf8, bool body, const std::string& name, 
     }
     if (body && IsMarker(static_cast<std::uint8_t>(byte))) {
       diagnostics.Error(name, lineNo, column,
-                        "'" + Utf8(c) + "' shares its byte with a colour marker and cannot be "
-                                        "shown in an article's body");
+                        "'" + Utf8(c) +
+                            "' shares its byte with a colour marker and cannot be "
+                            "shown in an article's body");
       continue;
     }
     out.bytes += static_cast<char>(byte);
@@ -233,7 +240,8 @@ EncodedArticle EncodeArticle(std::string_view source, const std::string& name,
       if (body.empty()) found.Error(name, lineNo, 0, "{page} before any text");
       if (body.size() - pageStart > kLinesPerPage) {
         found.Warning(name, lineNo, 0,
-                      std::to_string(body.size() - pageStart) + " lines since the page began: the last " +
+                      std::to_string(body.size() - pageStart) +
+                          " lines since the page began: the last " +
                           std::to_string((body.size() - pageStart) % kLinesPerPage) +
                           " go onto a page of their own");
       }
@@ -366,8 +374,10 @@ std::string DecodeArticle(const std::vector<std::string>& lines, const std::stri
           }
           // Any other digit: the byte as it stands, and the reader's effect.
           if (v >= 0) {
-            if (b == kTextColourMarker) source.fg = v;
-            else source.bg = v & 7;
+            if (b == kTextColourMarker)
+              source.fg = v;
+            else
+              source.bg = v & 7;
           }
         }
         AppendSourceByte(line, b, true);

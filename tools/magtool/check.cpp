@@ -31,7 +31,8 @@ namespace {
 constexpr std::string_view kFontName = "fe_8x16.fnt";
 constexpr std::string_view kIndexName = "kormalin.ini";
 constexpr std::string_view kScreenName = "kormali2.bin";
-constexpr std::string_view kKeywords[] = {"[intro_img]", "[sound]", "[articulos]", "[fin_articulos]"};
+constexpr std::string_view kKeywords[] = {"[intro_img]", "[sound]", "[articulos]",
+                                          "[fin_articulos]"};
 constexpr std::string_view kListEnd = "[fin_articulos]";
 constexpr std::size_t kIndexLineBytes = 120;
 constexpr std::size_t kNameBytes = 12;
@@ -40,7 +41,9 @@ constexpr std::size_t kTitleBytes = 20;
 using Level = Finding::Level;
 
 // A line or value quoted for a person: code page 437 shown as UTF-8.
-std::string Quote(std::string_view bytes) { return "\"" + Cp437ToUtf8(bytes) + "\""; }
+std::string Quote(std::string_view bytes) {
+  return "\"" + Cp437ToUtf8(bytes) + "\"";
+}
 
 // Letters folded and blanks dropped: what a keyword written carelessly
 // still looks like.
@@ -92,8 +95,8 @@ class Checker {
  private:
   void Add(Level level, std::string code, std::string file, int line, std::string message,
            int runtimeError = 0, std::string phase = {}) {
-    Finding f{level, std::move(code), std::move(file), line, std::move(message), runtimeError,
-              std::move(phase)};
+    Finding f{level,        std::move(code), std::move(file), line, std::move(message),
+              runtimeError, std::move(phase)};
     if (runtimeError != 0 && !report_.stop) report_.stop = f;
     report_.findings.push_back(std::move(f));
   }
@@ -112,10 +115,11 @@ class Checker {
     Boot();
     auto halt = RunGuarded(body);
     if (!halt) return true;
-    Add(Level::kError, halt->exit_code == platform::kErrorFileNotFound ||
-                               halt->exit_code == platform::kErrorPathNotFound
-                           ? "missing-file"
-                           : "runtime-error",
+    Add(Level::kError,
+        halt->exit_code == platform::kErrorFileNotFound ||
+                halt->exit_code == platform::kErrorPathNotFound
+            ? "missing-file"
+            : "runtime-error",
         file, 0,
         "magview stops with runtime error " + std::to_string(halt->exit_code) + " (" +
             platform::DosErrorText(halt->exit_code) + ")" +
@@ -194,15 +198,18 @@ void Checker::CheckFont() {
              std::to_string(bytes->size() / 16) + " on have no glyphs and show blank");
   } else if (bytes->size() > vga::FontBufferBytes) {
     Warn("font-size", file, 0,
-         std::to_string(bytes->size()) + " bytes, not 4096: the reader loads the first 4096 and "
-                                         "ignores the rest");
+         std::to_string(bytes->size()) +
+             " bytes, not 4096: the reader loads the first 4096 and "
+             "ignores the rest");
   }
 }
 
-void Checker::CheckValue(const std::string& keyword, const std::string& value, int line, bool atEnd) {
+void Checker::CheckValue(const std::string& keyword, const std::string& value, int line,
+                         bool atEnd) {
   const std::string file = Shown(kIndexName);
   if (atEnd) {
-    Fail("missing-value", file, line - 1, keyword + " is the last line: the name after it is empty");
+    Fail("missing-value", file, line - 1,
+         keyword + " is the last line: the name after it is empty");
     return;
   }
   if (value.empty()) {
@@ -220,8 +227,9 @@ void Checker::CheckValue(const std::string& keyword, const std::string& value, i
              " characters; the reader keeps 12 and opens " + Quote(value.substr(0, kNameBytes)));
   }
   if (value.front() == ' ' || value.back() == ' ') {
-    Warn("value-blanks", file, line,
-         "the name " + Quote(value) + " has blanks around it, which the reader keeps as part of it");
+    Warn(
+        "value-blanks", file, line,
+        "the name " + Quote(value) + " has blanks around it, which the reader keeps as part of it");
   }
 }
 
@@ -243,8 +251,9 @@ void Checker::CheckArticleLine(const std::string& raw, const std::string& trimme
          Quote(trimmed) + " inside the article list is read as an article, not as a keyword");
   } else if (NearKeyword(trimmed) == kListEnd) {
     Warn("keyword-not-recognised", file, line,
-         Quote(trimmed) + " is not the end line [fin_articulos] (letters must be lower case): it "
-                          "is read as an article");
+         Quote(trimmed) +
+             " is not the end line [fin_articulos] (letters must be lower case): it "
+             "is read as an article");
   }
   const std::size_t p = trimmed.find('<');
   std::string title, name;
@@ -256,7 +265,8 @@ void Checker::CheckArticleLine(const std::string& raw, const std::string& trimme
     title = p >= 1 ? trimmed.substr(0, p - 1) : std::string();
     name = trimmed.substr(p + 1);
     if (p <= 1) {
-      Warn("no-title", file, line, "nothing before \"<\" but the separator: the menu shows no title");
+      Warn("no-title", file, line,
+           "nothing before \"<\" but the separator: the menu shows no title");
     } else if (trimmed[p - 1] != ' ') {
       Warn("separator", file, line,
            "the character before \"<\" is taken as the separator and dropped: the menu shows " +
@@ -287,7 +297,10 @@ void Checker::CheckArticleLine(const std::string& raw, const std::string& trimme
 IndexLines Checker::CheckIndex() {
   IndexLines where;
   const std::string file = Shown(kIndexName);
-  if (!Step(file, "start-up", [] { reader::ResetMagazineIndex(); reader::ReadIndex(std::string(kIndexName)); }))
+  if (!Step(file, "start-up", [] {
+        reader::ResetMagazineIndex();
+        reader::ReadIndex(std::string(kIndexName));
+      }))
     return where;
   indexRead_ = true;
   const std::optional<Bytes> raw = RawFile(kIndexName);
@@ -295,7 +308,8 @@ IndexLines Checker::CheckIndex() {
   CheckLineEnds(*raw, file);
   Boot();
   std::vector<std::string> lines;
-  if (RunGuarded([&] { lines = ReaderLinesOf(reader::DataFilePath(kIndexName).str()); })) return where;
+  if (RunGuarded([&] { lines = ReaderLinesOf(reader::DataFilePath(kIndexName).str()); }))
+    return where;
 
   // The same walk as the reader's, to know what each line is to it.
   std::size_t i = 0;
@@ -387,8 +401,10 @@ IndexLines Checker::CheckIndex() {
       }
     }
   }
-  if (where.introLine == 0) Fail("no-intro", file, 0, "no [intro_img] line: the intro picture has no name");
-  if (lists == 0) Warn("no-articles", file, 0, "no [articulos] list: the menu lists no article");
+  if (where.introLine == 0)
+    Fail("no-intro", file, 0, "no [intro_img] line: the intro picture has no name");
+  if (lists == 0)
+    Warn("no-articles", file, 0, "no [articulos] list: the menu lists no article");
   else if (reader::MagazineIndex.articleCount == 0)
     Warn("no-articles", file, 0, "the article list is empty: the menu lists no article");
   return where;
@@ -407,8 +423,8 @@ void Checker::CheckMusic() {
   });
   if (halt) {
     Add(Level::kError, "runtime-error", file, 0,
-        "magview stops with runtime error " + std::to_string(halt->exit_code) + " reading it: " +
-            halt->detail,
+        "magview stops with runtime error " + std::to_string(halt->exit_code) +
+            " reading it: " + halt->detail,
         halt->exit_code, "start-up");
     return;
   }
@@ -426,7 +442,8 @@ void Checker::CheckMusic() {
   const MusicRenderResult result = RenderMusic(*bytes, temp.path() / "music.wav", render);
   if (result.loaded && result.silent) {
     Fail("music-silent", file, 0,
-         "the player plays nothing in the first " + std::to_string(static_cast<int>(render.seconds)) +
+         "the player plays nothing in the first " +
+             std::to_string(static_cast<int>(render.seconds)) +
              " seconds: the module does not load as music");
   }
 }
@@ -439,7 +456,8 @@ void Checker::CheckPictureBytes(const Bytes& pcx, const std::string& file) {
     Fail("pcx-format", file, 0, "not a run-length coded PCX picture");
   }
   std::string shape;
-  if (width != 320 || height != 200) shape += std::to_string(width) + "x" + std::to_string(height) + " pixels";
+  if (width != 320 || height != 200)
+    shape += std::to_string(width) + "x" + std::to_string(height) + " pixels";
   if (pcx[3] != 8 || pcx[65] != 1) {
     if (!shape.empty()) shape += ", ";
     shape += std::to_string(pcx[3]) + " bits in " + std::to_string(pcx[65]) + " plane" +
@@ -447,8 +465,9 @@ void Checker::CheckPictureBytes(const Bytes& pcx, const std::string& file) {
   }
   if (!shape.empty()) {
     Fail("pcx-shape", file, 0,
-         shape + ": the reader takes every picture as 320x200 in 256 colours (8 bits, one "
-                 "plane) and shows this one garbled");
+         shape +
+             ": the reader takes every picture as 320x200 in 256 colours (8 bits, one "
+             "plane) and shows this one garbled");
   } else if (le16(66) != 320) {
     Fail("pcx-shape", file, 0,
          std::to_string(le16(66)) + " bytes a row, not 320: the reader shows the picture sheared");
@@ -462,9 +481,10 @@ void Checker::CheckPictureBytes(const Bytes& pcx, const std::string& file) {
   const std::size_t coded = pcx.size() - 128 - (marker ? 769 : 768);
   if (coded > vga::PixelBlockBytes) {
     Warn("pcx-large", file, 0,
-         std::to_string(coded) + " bytes of coded pixels, over 65535: this reader shows the whole "
-                                 "picture, but the original program read one block of 65535 "
-                                 "bytes and lost the rows after it");
+         std::to_string(coded) +
+             " bytes of coded pixels, over 65535: this reader shows the whole "
+             "picture, but the original program read one block of 65535 "
+             "bytes and lost the rows after it");
   }
 }
 
@@ -473,7 +493,7 @@ void Checker::CheckPicture() {
   const bool packed = !options_.executable.empty();
   // With no name the reader opens the data directory itself; the fault is
   // the index's.
-  const std::string file = packed         ? options_.executable.filename().string() + " (packed picture 1)"
+  const std::string file = packed ? options_.executable.filename().string() + " (packed picture 1)"
                            : name.empty() ? Shown(kIndexName)
                                           : Shown(name);
   std::array<std::uint8_t, platform::kGraphicsPixels> first{};
@@ -486,7 +506,8 @@ void Checker::CheckPicture() {
       vga::packedResources.ResourceName[1] = reader::DataFilePath(name).view();
       vga::packedResources.ResourceCount = 1;
       platform::BiosSetVideoMode(platform::kModeGraphics);
-      std::memset(platform::Vga().graphics.data(), pass == 0 ? 0x00 : 0xFF, platform::kGraphicsPixels);
+      std::memset(platform::Vga().graphics.data(), pass == 0 ? 0x00 : 0xFF,
+                  platform::kGraphicsPixels);
       vga::LoadPicture(1, platform::kGraphicsSegment, true);
     });
     if (!ok) {
@@ -497,7 +518,8 @@ void Checker::CheckPicture() {
       std::copy_n(platform::Vga().graphics.begin(), first.size(), first.begin());
     } else {
       decoded = 0;
-      while (decoded < platform::kGraphicsPixels && platform::Vga().graphics[decoded] == first[decoded])
+      while (decoded < platform::kGraphicsPixels &&
+             platform::Vga().graphics[decoded] == first[decoded])
         ++decoded;
     }
   }
@@ -528,7 +550,8 @@ void Checker::CheckScreen() {
   if (!Step(file, "contents menu", [] { reader::LoadScreenImage(kScreenName); })) return;
   if (std::optional<Bytes> bytes = RawFile(kScreenName); bytes && bytes->size() > 4000) {
     Warn("screen-size", file, 0,
-         std::to_string(bytes->size()) + " bytes: the reader shows the first 4000 and ignores the rest");
+         std::to_string(bytes->size()) +
+             " bytes: the reader shows the first 4000 and ignores the rest");
   }
 }
 
@@ -552,9 +575,9 @@ void Checker::CheckArticle(int slot, int indexLine) {
         reader::LoadArticle(entry.fileName.view(), article);
       })) {
     if (report_.findings.back().code == "missing-file") {
-      report_.findings.back().message =
-          "listed on line " + std::to_string(indexLine) + " of " + Shown(kIndexName) +
-          ", but not there: " + report_.findings.back().message;
+      report_.findings.back().message = "listed on line " + std::to_string(indexLine) + " of " +
+                                        Shown(kIndexName) +
+                                        ", but not there: " + report_.findings.back().message;
       if (report_.stop && report_.stop->file == file) report_.stop = report_.findings.back();
     }
     return;
@@ -612,8 +635,9 @@ void Checker::CheckArticle(int slot, int indexLine) {
                    ": both bytes vanish and the colour stays");
         } else if (!text && !upperDigit && !(d >= 'a' && d <= 'f')) {
           Warn("marker-digit", file, lineNo,
-               "the " + what + " before " + digit + " (not a colour digit): both bytes vanish and the "
-                                                   "colour stays");
+               "the " + what + " before " + digit +
+                   " (not a colour digit): both bytes vanish and the "
+                   "colour stays");
         } else if (!text) {
           const int v = d <= '9' ? d - '0' : (d | 0x20) - 'a' + 10;
           if (v > 7) {
@@ -628,7 +652,10 @@ void Checker::CheckArticle(int slot, int indexLine) {
         controls = true;
         Warn("control-byte", file, lineNo,
              std::string("byte ") + Hex2(c) + "h is the console's " +
-                 (c == 0x07 ? "bell" : c == 0x08 ? "backspace" : "line feed") + ", not a character");
+                 (c == 0x07   ? "bell"
+                  : c == 0x08 ? "backspace"
+                              : "line feed") +
+                 ", not a character");
       }
     }
     if (!controls) {
@@ -641,8 +668,9 @@ void Checker::CheckArticle(int slot, int indexLine) {
       });
       if (shown > kScreenWidth) {
         Warn("line-wide", file, lineNo,
-             std::to_string(shown) + " characters wide: the rest wraps onto the next row, where the "
-                                     "next line writes over it");
+             std::to_string(shown) +
+                 " characters wide: the rest wraps onto the next row, where the "
+                 "next line writes over it");
       }
     }
   }
@@ -712,17 +740,18 @@ std::string FormatReport(const CheckReport& report) {
     out += "\n";
   }
   if (report.stop) {
-    out += "magview stops with runtime error " + std::to_string(report.stop->runtimeError) + " at " +
-           report.stop->file + " (" + report.stop->phase + ")\n";
+    out += "magview stops with runtime error " + std::to_string(report.stop->runtimeError) +
+           " at " + report.stop->file + " (" + report.stop->phase + ")\n";
   }
-  const std::size_t errors = static_cast<std::size_t>(std::count_if(
-      report.findings.begin(), report.findings.end(), [](const Finding& f) { return f.level == Level::kError; }));
+  const std::size_t errors = static_cast<std::size_t>(
+      std::count_if(report.findings.begin(), report.findings.end(),
+                    [](const Finding& f) { return f.level == Level::kError; }));
   if (report.clean()) {
     out += report.directory.string() + ": clean\n";
   } else {
-    out += report.directory.string() + ": " + std::to_string(errors) + " error" + (errors == 1 ? "" : "s") +
-           ", " + std::to_string(report.findings.size() - errors) + " warning" +
-           (report.findings.size() - errors == 1 ? "" : "s") + "\n";
+    out += report.directory.string() + ": " + std::to_string(errors) + " error" +
+           (errors == 1 ? "" : "s") + ", " + std::to_string(report.findings.size() - errors) +
+           " warning" + (report.findings.size() - errors == 1 ? "" : "s") + "\n";
   }
   return out;
 }

@@ -51,14 +51,18 @@ void WriteFileAtomic(const fs::path& path, std::string_view bytes,
   for (std::size_t done = 0; ok && done < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<std::size_t>(n);
   }
   const int saved_errno = errno;
-  struct stat st{};
+  struct stat st {};
   mode_t mode = 0644;
-  if (!mode_from.empty() && ::stat(mode_from.c_str(), &st) == 0) mode = st.st_mode & 07777;
-  else if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;  // keep a replaced file's mode
+  if (!mode_from.empty() && ::stat(mode_from.c_str(), &st) == 0)
+    mode = st.st_mode & 07777;
+  else if (::stat(path.c_str(), &st) == 0)
+    mode = st.st_mode & 07777;  // keep a replaced file's mode
   else {
     const mode_t mask = ::umask(0);
     ::umask(mask);

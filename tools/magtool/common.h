@@ -29,8 +29,7 @@ void WriteFileAtomic(const fs::path& path, std::string_view bytes,
 inline void WriteFileAtomic(const fs::path& path, const Bytes& bytes,
                             const std::vector<fs::path>& inputs = {},
                             const fs::path& mode_from = {}) {
-  WriteFileAtomic(path,
-                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+  WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                   inputs, mode_from);
 }
 

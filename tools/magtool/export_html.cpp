@@ -31,7 +31,8 @@ std::string Base64(const std::uint8_t* data, std::size_t n) {
   static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   for (std::size_t i = 0; i < n; i += 3) {
-    const std::uint32_t v = data[i] << 16 | (i + 1 < n ? data[i + 1] << 8 : 0) | (i + 2 < n ? data[i + 2] : 0);
+    const std::uint32_t v =
+        data[i] << 16 | (i + 1 < n ? data[i + 1] << 8 : 0) | (i + 2 < n ? data[i + 2] : 0);
     out += abc[v >> 18 & 63];
     out += abc[v >> 12 & 63];
     out += i + 1 < n ? abc[v >> 6 & 63] : '=';
@@ -44,11 +45,20 @@ std::string Html(std::string_view text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -58,13 +68,16 @@ std::string Js(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
     const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') out += '\\', out += c;
-    else if (c == '<') out += "\\u003c";  // never "</script>" in a page
+    if (c == '"' || c == '\\')
+      out += '\\', out += c;
+    else if (c == '<')
+      out += "\\u003c";  // never "</script>" in a page
     else if (u < 0x20) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\u%04x", u);
       out += buf;
-    } else out += c;
+    } else
+      out += c;
   }
   return out + "\"";
 }
@@ -166,7 +179,8 @@ std::string RowsText(const ScreenImage& s, int first, int last) {
 
 // The cells that only entry k's screen has different from every other
 // entry's: its highlighted title, which a click then chooses.
-std::vector<std::array<int, 3>> HitCells(const std::vector<const ScreenImage*>& menu, std::size_t k) {
+std::vector<std::array<int, 3>> HitCells(const std::vector<const ScreenImage*>& menu,
+                                         std::size_t k) {
   std::vector<std::array<int, 3>> spans;
   if (menu.size() < 2) return spans;
   for (int row = 0; row < 25; ++row) {
@@ -192,33 +206,39 @@ std::string PageShell(const std::string& title, const std::string& view, const s
   return "<!DOCTYPE html>\n<html lang=\"es\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
          Html(title) +
-         "</title>\n<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n<body data-view=\"" + view +
-         "\">\n" + body +
-         "<script src=\"issue.js\"></script>\n<script src=\"viewer.js\"></script>\n</body>\n</html>\n";
+         "</title>\n<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n<body data-view=\"" +
+         view + "\">\n" + body +
+         "<script src=\"issue.js\"></script>\n<script "
+         "src=\"viewer.js\"></script>\n</body>\n</html>\n";
 }
 
 std::string ScreenBlock(const std::string& label, bool music, const std::string& intro = {}) {
   std::string s =
-      "<main>\n" + intro + "<div class=\"screen\"><canvas id=\"screen\" width=\"720\" height=\"400\" role=\"img\" "
+      "<main>\n" + intro +
+      "<div class=\"screen\"><canvas id=\"screen\" width=\"720\" height=\"400\" role=\"img\" "
       "aria-label=\"" +
-      Html(label) + "\" aria-describedby=\"now\" tabindex=\"0\"></canvas></div>\n"
+      Html(label) +
+      "\" aria-describedby=\"now\" tabindex=\"0\"></canvas></div>\n"
       "<p id=\"now\" class=\"status\" aria-live=\"polite\"></p>\n"
       "<nav class=\"controls\" aria-label=\"Teclas\">\n"
       "<button type=\"button\" data-key=\"ArrowUp\" title=\"Flecha arriba\">▲</button>\n"
       "<button type=\"button\" data-key=\"ArrowDown\" title=\"Flecha abajo\">▼</button>\n"
       "<button type=\"button\" data-key=\"Enter\" title=\"Enter\">Enter</button>\n"
       "<button type=\"button\" data-key=\"Escape\" title=\"Esc\">Esc</button>\n";
-  if (music) s += "<audio id=\"music\" controls loop preload=\"none\" src=\"musica.wav\"></audio>\n";
+  if (music)
+    s += "<audio id=\"music\" controls loop preload=\"none\" src=\"musica.wav\"></audio>\n";
   return s + "</nav>\n";
 }
 
 void ReplaceDirectory(const fs::path& temp, const fs::path& out) {
   std::error_code ec;
   if (fs::exists(out, ec)) {
-    if (!fs::is_directory(out, ec) || (!fs::exists(out / kMarkerFile, ec) && !fs::is_empty(out, ec)))
+    if (!fs::is_directory(out, ec) ||
+        (!fs::exists(out / kMarkerFile, ec) && !fs::is_empty(out, ec)))
       throw Error(out.string() + ": exists and is not an earlier export; choose another folder");
     std::random_device random;
-    const fs::path old = out.parent_path() / ("." + out.filename().string() + ".old-" + std::to_string(random()));
+    const fs::path old =
+        out.parent_path() / ("." + out.filename().string() + ".old-" + std::to_string(random()));
     fs::rename(out, old, ec);
     if (ec) throw Error(out.string() + ": cannot be replaced (" + ec.message() + ")");
     fs::rename(temp, out, ec);
@@ -271,7 +291,8 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
   // One walk through the whole issue: every entry of the menu, every page of
   // every article, and out.
   std::vector<std::string> tokens, labels;
-  for (int k = 1; k <= count; ++k) tokens.push_back("down"), labels.push_back("menu " + std::to_string(k));
+  for (int k = 1; k <= count; ++k)
+    tokens.push_back("down"), labels.push_back("menu " + std::to_string(k));
   for (int k = 1; k <= count; ++k) {
     for (int d = 1; d < k; ++d) tokens.push_back("down"), labels.emplace_back();
     tokens.push_back("enter"), labels.emplace_back();
@@ -294,15 +315,18 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
   recorder.AfterBoot();
   halt = RunGuarded([] { reader::RunMagazine(); });
   music::PlayerStop();
-  if (halt) throw Error("magview stopped while showing the issue (" + halt->report + " " + halt->detail + ")");
+  if (halt)
+    throw Error("magview stopped while showing the issue (" + halt->report + " " + halt->detail +
+                ")");
   const int closing = recording.Record();
 
   // The site is made beside its place and moved there when complete.
   fs::create_directories(outAbs.parent_path(), ec);
   std::random_device random;
-  const fs::path site =
-      outAbs.parent_path() / ("." + outAbs.filename().string() + ".tmp-" + std::to_string(random()));
-  if (!fs::create_directory(site, ec)) throw Error(site.string() + ": cannot be made (" + ec.message() + ")");
+  const fs::path site = outAbs.parent_path() /
+                        ("." + outAbs.filename().string() + ".tmp-" + std::to_string(random()));
+  if (!fs::create_directory(site, ec))
+    throw Error(site.string() + ": cannot be made (" + ec.message() + ")");
   struct Cleanup {
     fs::path dir;
     ~Cleanup() {
@@ -323,7 +347,8 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
       MusicRenderOptions render;
       render.seconds = options.musicSeconds;
       render.fadeOut = true;
-      const MusicRenderResult music = RenderMusic(ReadFile(resolved.host_path), site / "musica.wav", render);
+      const MusicRenderResult music =
+          RenderMusic(ReadFile(resolved.host_path), site / "musica.wav", render);
       result.music = music.loaded && !music.silent;
       if (music.loaded && music.silent) fs::remove(site / "musica.wav", ec);
     }
@@ -341,8 +366,9 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
 
   say("writing the site");
   // issue.js: the looks and the screens, and what each view shows.
-  std::string data = "// The screens of the issue as the reader shows them; made by magtool export html.\n"
-                     "window.KORMALINTA = {\n  looks: [\n";
+  std::string data =
+      "// The screens of the issue as the reader shows them; made by magtool export html.\n"
+      "window.KORMALINTA = {\n  looks: [\n";
   for (const Look& look : recording.looks) {
     data += "    {font: " + Js(Base64(look.font.data(), look.font.size())) +
             ", dac: " + Js(Base64(look.dac.data(), look.dac.size())) + ", map: [";
@@ -351,34 +377,40 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
   }
   data += "  ],\n  screens: [\n";
   for (const Screen& s : recording.screens) {
-    data += "    {look: " + std::to_string(s.look) + ", cells: " + Js(Base64(s.text.data(), s.text.size())) +
+    data += "    {look: " + std::to_string(s.look) +
+            ", cells: " + Js(Base64(s.text.data(), s.text.size())) +
             ", text: " + Js(RowsText(s.text, 1, 25)) + "},\n";
   }
   data += "  ],\n  menu: [\n";
   std::vector<const ScreenImage*> menuScreens;
   for (int k = 1; k <= std::max(count, 0); ++k)
-    menuScreens.push_back(&recording.screens[recording.byLabel.at("menu " + std::to_string(k))].text);
+    menuScreens.push_back(
+        &recording.screens[recording.byLabel.at("menu " + std::to_string(k))].text);
   for (int k = 1; k <= count; ++k) {
-    data += "    {screen: " + std::to_string(recording.byLabel.at("menu " + std::to_string(k))) + ", hit: [";
+    data += "    {screen: " + std::to_string(recording.byLabel.at("menu " + std::to_string(k))) +
+            ", hit: [";
     for (const auto& span : HitCells(menuScreens, k - 1))
-      data += "[" + std::to_string(span[0]) + "," + std::to_string(span[1]) + "," + std::to_string(span[2]) + "],";
+      data += "[" + std::to_string(span[0]) + "," + std::to_string(span[1]) + "," +
+              std::to_string(span[2]) + "],";
     char page[32];
     std::snprintf(page, sizeof page, "articulo-%02d.html", k);
     data += "], title: " + Js(titles[k - 1]) + ", href: " + Js(page) + "},\n";
   }
-  data += "  ],\n  emptyMenu: " + std::string(count == 0 ? std::to_string(recording.byLabel.at("menu 0")) : "-1") +
+  data += "  ],\n  emptyMenu: " +
+          std::string(count == 0 ? std::to_string(recording.byLabel.at("menu 0")) : "-1") +
           ",\n  articles: [\n";
   for (int k = 1; k <= count; ++k) {
     data += "    {file: " + Js(files[k - 1]) + ", pages: [";
     for (int p = 1; p <= pages[k - 1]; ++p) {
-      data += (p > 1 ? "," : "") +
-              std::to_string(recording.byLabel.at("article " + std::to_string(k) + " page " + std::to_string(p)));
+      data +=
+          (p > 1 ? "," : "") + std::to_string(recording.byLabel.at("article " + std::to_string(k) +
+                                                                   " page " + std::to_string(p)));
     }
     data += "]},\n";
     result.pages += pages[k - 1];
   }
-  data += "  ],\n  closing: " + std::to_string(closing) + ",\n  intro: " +
-          (recording.haveIntro ? Js("intro.png") : std::string("null")) +
+  data += "  ],\n  closing: " + std::to_string(closing) +
+          ",\n  intro: " + (recording.haveIntro ? Js("intro.png") : std::string("null")) +
           ",\n  music: " + (result.music ? Js("musica.wav") : std::string("null")) + "\n};\n";
   result.screens = static_cast<int>(recording.screens.size());
   WriteFileAtomic(site / "issue.js", data);
@@ -386,36 +418,43 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
   WriteFileAtomic(site / "style.css", std::string(kStyleCss));
 
   // index.html: the intro, the menu and the closing screen.
-  std::string contents = "<section class=\"text\" aria-label=\"Sumario\">\n<h1>Sumario</h1>\n<ol>\n";
+  std::string contents =
+      "<section class=\"text\" aria-label=\"Sumario\">\n<h1>Sumario</h1>\n<ol>\n";
   for (int k = 1; k <= count; ++k) {
     char page[32];
     std::snprintf(page, sizeof page, "articulo-%02d.html", k);
     contents += "<li><a href=\"" + std::string(page) + "\">" +
                 Html(titles[k - 1].empty() ? files[k - 1] : titles[k - 1]) + "</a></li>\n";
   }
-  contents += "</ol>\n<p class=\"help\">Flechas: elegir · Enter: leer · Esc: salir. También con el ratón: "
-              "un clic en un título lo abre.</p>\n</section>\n</main>\n";
-  const std::string intro = recording.haveIntro
-                                ? "<div id=\"intro\" class=\"screen intro\" hidden><img src=\"intro.png\" "
-                                  "width=\"320\" height=\"200\" alt=\"La imagen de entrada del número\"></div>\n"
-                                : std::string();
-  WriteFileAtomic(site / "index.html",
-                  PageShell("Sumario", "menu", ScreenBlock("El sumario", result.music, intro) + contents));
+  contents +=
+      "</ol>\n<p class=\"help\">Flechas: elegir · Enter: leer · Esc: salir. También con el ratón: "
+      "un clic en un título lo abre.</p>\n</section>\n</main>\n";
+  const std::string intro =
+      recording.haveIntro
+          ? "<div id=\"intro\" class=\"screen intro\" hidden><img src=\"intro.png\" "
+            "width=\"320\" height=\"200\" alt=\"La imagen de entrada del número\"></div>\n"
+          : std::string();
+  WriteFileAtomic(
+      site / "index.html",
+      PageShell("Sumario", "menu", ScreenBlock("El sumario", result.music, intro) + contents));
 
   for (int k = 1; k <= count; ++k) {
     char page[32];
     std::snprintf(page, sizeof page, "articulo-%02d.html", k);
     const std::string title = titles[k - 1].empty() ? files[k - 1] : titles[k - 1];
-    std::string text = "<section class=\"text\" aria-label=\"Texto del artículo\">\n<h1>" + Html(title) + "</h1>\n";
+    std::string text = "<section class=\"text\" aria-label=\"Texto del artículo\">\n<h1>" +
+                       Html(title) + "</h1>\n";
     for (int p = 1; p <= pages[k - 1]; ++p) {
-      const Screen& s =
-          recording.screens[recording.byLabel.at("article " + std::to_string(k) + " page " + std::to_string(p))];
-      text += "<section class=\"page\" id=\"texto-" + std::to_string(p) + "\"><h2>Página " + std::to_string(p) +
-              " de " + std::to_string(pages[k - 1]) + "</h2>\n<pre>" + Html(RowsText(s.text, 2, 24)) +
-              "</pre></section>\n";
+      const Screen& s = recording.screens[recording.byLabel.at("article " + std::to_string(k) +
+                                                               " page " + std::to_string(p))];
+      text += "<section class=\"page\" id=\"texto-" + std::to_string(p) + "\"><h2>Página " +
+              std::to_string(p) + " de " + std::to_string(pages[k - 1]) + "</h2>\n<pre>" +
+              Html(RowsText(s.text, 2, 24)) + "</pre></section>\n";
     }
-    text += "<p class=\"help\">Flechas: pasar página · Esc: volver al sumario. Con el ratón: un clic en la "
-            "mitad derecha pasa página, en la izquierda vuelve.</p>\n</section>\n</main>\n";
+    text +=
+        "<p class=\"help\">Flechas: pasar página · Esc: volver al sumario. Con el ratón: un clic "
+        "en la "
+        "mitad derecha pasa página, en la izquierda vuelve.</p>\n</section>\n</main>\n";
     WriteFileAtomic(site / page,
                     PageShell(title, "article\" data-article=\"" + std::to_string(k),
                               ScreenBlock("Página del artículo " + title, result.music) + text));

@@ -17,7 +17,8 @@ TEST(Export, EveryArticlePageAndItsTextAreInTheSite) {
   const ExportResult r = ExportHtml(testing::kSampleIssue, dir.path() / "site", options);
   EXPECT_GT(r.articles, 0);
   EXPECT_TRUE(r.music);
-  for (const char* file : {"index.html", "issue.js", "viewer.js", "style.css", "intro.png", "musica.wav"})
+  for (const char* file :
+       {"index.html", "issue.js", "viewer.js", "style.css", "intro.png", "musica.wav"})
     EXPECT_TRUE(fs::exists(dir.path() / "site" / file)) << file;
   const std::string index = testing::ReadBytes(dir.path() / "site" / "index.html");
   for (int k = 1; k <= r.articles; ++k) {
@@ -29,8 +30,9 @@ TEST(Export, EveryArticlePageAndItsTextAreInTheSite) {
   // The text of a page as magview shows it: its second row, from the screen
   // magview itself shows after Enter on the first entry.
   const fs::path snaps = dir.path() / "snaps";
-  const auto run = testsupport::RunProcess({MAGVIEW_PATH, "--display=none", "-C", testing::kSampleIssue.string(),
-                                            "--keys", "enter esc esc", "--snapshots", snaps.string()});
+  const auto run =
+      testsupport::RunProcess({MAGVIEW_PATH, "--display=none", "-C", testing::kSampleIssue.string(),
+                               "--keys", "enter esc esc", "--snapshots", snaps.string()});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const auto shots = testsupport::ReadSnapshots(snaps);
   ASSERT_GE(shots.size(), 2u);
@@ -40,7 +42,9 @@ TEST(Export, EveryArticlePageAndItsTextAreInTheSite) {
   std::string text = Cp437ToUtf8(chars);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   ASSERT_FALSE(text.empty());
-  EXPECT_NE(testing::ReadBytes(dir.path() / "site" / "articulo-01.html").find(text), std::string::npos) << text;
+  EXPECT_NE(testing::ReadBytes(dir.path() / "site" / "articulo-01.html").find(text),
+            std::string::npos)
+      << text;
 }
 
 TEST(Export, ReplacesAnEarlierExportButNoOtherFolder) {

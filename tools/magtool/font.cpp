@@ -16,7 +16,8 @@ namespace {
 using Glyph = ConsoleFont::Glyph;
 
 std::uint32_t Le32(const Bytes& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+         (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
 void AddChar(ConsoleFont& font, char32_t cp, int glyph, bool own) {
@@ -56,7 +57,8 @@ void ParsePsf1(const Bytes& b, ConsoleFont& font) {
   if (height != kGlyphRows)
     throw Error(font.name + ": glyphs are " + std::to_string(height) + " rows high, not 16");
   std::size_t at = 4;
-  if (b.size() < at + static_cast<std::size_t>(count) * height) throw Error(font.name + ": truncated glyphs");
+  if (b.size() < at + static_cast<std::size_t>(count) * height)
+    throw Error(font.name + ": truncated glyphs");
   for (int g = 0; g < count; ++g, at += height) font.glyphs.emplace_back(&b[at], &b[at] + height);
   if (!hasTable) throw Error(font.name + ": no Unicode table");
   for (int g = 0; g < count; ++g) {
@@ -88,7 +90,8 @@ void ParsePsf2(const Bytes& b, ConsoleFont& font) {
                 ", not 8x16");
   if (count == 0 || count > 65536) throw Error(font.name + ": implausible glyph count");
   std::size_t at = headerSize;
-  if (b.size() < at + std::size_t{count} * glyphBytes) throw Error(font.name + ": truncated glyphs");
+  if (b.size() < at + std::size_t{count} * glyphBytes)
+    throw Error(font.name + ": truncated glyphs");
   for (std::uint32_t g = 0; g < count; ++g, at += glyphBytes)
     font.glyphs.emplace_back(&b[at], &b[at] + kGlyphRows);
   if (!(flags & 1)) throw Error(font.name + ": no Unicode table");
@@ -106,7 +109,11 @@ void ParsePsf2(const Bytes& b, ConsoleFont& font) {
         ++at;
         continue;
       }
-      const int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+      const int extra = lead < 0x80    ? 0
+                        : lead >= 0xF0 ? 3
+                        : lead >= 0xE0 ? 2
+                        : lead >= 0xC0 ? 1
+                                       : -1;
       if (extra < 0) throw Error(font.name + ": bad UTF-8 in Unicode table");
       if (at + 1 + extra > b.size()) throw Error(font.name + ": truncated Unicode table");
       char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
@@ -147,9 +154,12 @@ void ParseBdf(const Bytes& b, ConsoleFont& font) {
     std::istringstream words(line);
     std::string key;
     words >> key;
-    if (key == "STARTFONT") started = true;
-    else if (key == "FONT_ASCENT") words >> ascent;
-    else if (key == "FONT_DESCENT") words >> descent;
+    if (key == "STARTFONT")
+      started = true;
+    else if (key == "FONT_ASCENT")
+      words >> ascent;
+    else if (key == "FONT_DESCENT")
+      words >> descent;
     else if (key == "CHARSET_REGISTRY") {
       std::string v;
       std::getline(words >> std::ws, v);
@@ -160,15 +170,19 @@ void ParseBdf(const Bytes& b, ConsoleFont& font) {
       encoding = unquote(v);
     } else if (key == "STARTCHAR") {
       if (!started) fail("not a BDF font");
-      if (ascent < 0 || descent < 0) fail("FONT_ASCENT and FONT_DESCENT must come before the glyphs");
+      if (ascent < 0 || descent < 0)
+        fail("FONT_ASCENT and FONT_DESCENT must come before the glyphs");
       if (ascent + descent != kGlyphRows)
         fail("glyphs are " + std::to_string(ascent + descent) + " rows high, not 16");
       if (set == Set::kUnknown) {
         const std::string r = Lower(registry), e = Lower(encoding);
-        if (r == "iso10646" || (r == "iso8859" && e == "1")) set = Set::kUnicode;
-        else if ((r == "ibm" && e == "437") || r == "cp437" || r == "ibm437") set = Set::kCp437;
-        else fail("characters in \"" + registry + "-" + encoding +
-                  "\": only ISO10646, ISO8859-1 and IBM-437 fonts can be mapped");
+        if (r == "iso10646" || (r == "iso8859" && e == "1"))
+          set = Set::kUnicode;
+        else if ((r == "ibm" && e == "437") || r == "cp437" || r == "ibm437")
+          set = Set::kCp437;
+        else
+          fail("characters in \"" + registry + "-" + encoding +
+               "\": only ISO10646, ISO8859-1 and IBM-437 fonts can be mapped");
       }
       long code = -1;
       int w = 0, h = 0, xo = 0, yo = 0;
@@ -194,8 +208,8 @@ void ParseBdf(const Bytes& b, ConsoleFont& font) {
         } else if (inBitmap) {
           const unsigned long bits = std::stoul(k, nullptr, 16);
           const int digits = static_cast<int>(k.size());
-          const unsigned rowBits = static_cast<unsigned>(bits >> (digits * 4 - 8 > 0 ? digits * 4 - 8 : 0)) &
-                                   0xFF;
+          const unsigned rowBits =
+              static_cast<unsigned>(bits >> (digits * 4 - 8 > 0 ? digits * 4 - 8 : 0)) & 0xFF;
           const int y = ascent - (yo + h) + row;
           if (y >= 0 && y < kGlyphRows) glyph[y] |= static_cast<std::uint8_t>(rowBits >> xo);
           ++row;
@@ -237,7 +251,9 @@ const std::map<char32_t, std::vector<char32_t>>& LookAlikes() {
   return table;
 }
 
-std::string Printable(char32_t cp) { return cp < 0x20 ? std::string() : Utf8(cp); }
+std::string Printable(char32_t cp) {
+  return cp < 0x20 ? std::string() : Utf8(cp);
+}
 
 // Looks up one character in four rounds, each through the main font and then
 // the fallback fonts: the character with a glyph of its own, a look-alike
@@ -273,7 +289,8 @@ std::optional<Glyph> Resolve(const std::vector<ConsoleFont>& fonts, char32_t cp,
 ConsoleFont ParseConsoleFont(const Bytes& input, const std::string& name) {
   ConsoleFont font;
   font.name = name;
-  const Bytes bytes = input.size() >= 2 && input[0] == 0x1F && input[1] == 0x8B ? Gunzip(input, name) : input;
+  const Bytes bytes =
+      input.size() >= 2 && input[0] == 0x1F && input[1] == 0x8B ? Gunzip(input, name) : input;
   if (bytes.size() >= 2 && bytes[0] == 0x36 && bytes[1] == 0x04) {
     ParsePsf1(bytes, font);
   } else if (bytes.size() >= 4 && bytes[0] == 0x72 && bytes[1] == 0xB5 && bytes[2] == 0x4A &&
@@ -314,8 +331,8 @@ FontConversion ConvertToCodePage437(const std::vector<ConsoleFont>& fonts) {
   return out;
 }
 
-std::string FontAsCppSource(const Bytes& font, const std::string& function, const std::string& include,
-                            const std::vector<std::string>& notes) {
+std::string FontAsCppSource(const Bytes& font, const std::string& function,
+                            const std::string& include, const std::vector<std::string>& notes) {
   std::string ns, name = function;
   if (auto colons = name.rfind("::"); colons != std::string::npos) {
     ns = name.substr(0, colons);
@@ -327,7 +344,8 @@ std::string FontAsCppSource(const Bytes& font, const std::string& function, cons
        "// Generated by magtool font; regenerate rather than edit.\n"
     << "#include \"" << include << "\"\n\n#include <array>\n#include <cstdint>\n\n";
   if (!ns.empty()) s << "namespace " << ns << " {\n\n";
-  s << "namespace {\n\n// clang-format off\nconstexpr std::array<std::uint8_t, 256 * 16> kFont = {{\n";
+  s << "namespace {\n\n// clang-format off\nconstexpr std::array<std::uint8_t, 256 * 16> kFont = "
+       "{{\n";
   for (int c = 0; c < kFontGlyphs; ++c) {
     s << "   ";
     char hex[8];

@@ -36,8 +36,8 @@ struct ConsoleFont {
 ConsoleFont ParseConsoleFont(const Bytes& bytes, const std::string& name);
 
 struct FontConversion {
-  Bytes font;                       // 4096 bytes
-  std::vector<std::string> notes;   // every substitution and blank
+  Bytes font;                      // 4096 bytes
+  std::vector<std::string> notes;  // every substitution and blank
   int found = 0, substituted = 0, blank = 0;
 };
 

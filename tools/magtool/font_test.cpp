@@ -31,10 +31,11 @@ TEST(Font, DebianConsoleFontsGiveTheFontsOfThisProject) {
        ReadFile(testing::kSampleIssue / "res2" / "fe_8x16.fnt")},
   };
   for (const Case& c : cases) {
-    if (!fs::exists(kConsoleFonts / c.main)) GTEST_SKIP() << "console-setup-linux's fonts are not installed";
-    const FontConversion out = ConvertToCodePage437(
-        {ParseConsoleFont(ReadFile(kConsoleFonts / c.main), c.main),
-         ParseConsoleFont(ReadFile(kConsoleFonts / c.fallback), c.fallback)});
+    if (!fs::exists(kConsoleFonts / c.main))
+      GTEST_SKIP() << "console-setup-linux's fonts are not installed";
+    const FontConversion out =
+        ConvertToCodePage437({ParseConsoleFont(ReadFile(kConsoleFonts / c.main), c.main),
+                              ParseConsoleFont(ReadFile(kConsoleFonts / c.fallback), c.fallback)});
     EXPECT_EQ(out.font, c.expected) << c.main;
     EXPECT_EQ(out.blank, 0) << c.main;
   }
@@ -51,9 +52,11 @@ Bytes Psf2(const std::vector<int>& order) {
   const Bytes font = Builtin();
   std::vector<int> byteOfGlyph(256);
   for (int c = 0; c < 256; ++c) byteOfGlyph[order[c]] = c;
-  for (int g = 0; g < 256; ++g) b.insert(b.end(), font.begin() + byteOfGlyph[g] * 16, font.begin() + byteOfGlyph[g] * 16 + 16);
+  for (int g = 0; g < 256; ++g)
+    b.insert(b.end(), font.begin() + byteOfGlyph[g] * 16, font.begin() + byteOfGlyph[g] * 16 + 16);
   for (int g = 0; g < 256; ++g) {
-    const std::string utf8 = Utf8(platform::Cp437ToUnicode(static_cast<std::uint8_t>(byteOfGlyph[g])));
+    const std::string utf8 =
+        Utf8(platform::Cp437ToUnicode(static_cast<std::uint8_t>(byteOfGlyph[g])));
     b.insert(b.end(), utf8.begin(), utf8.end());
     b.push_back(0xFF);
   }
@@ -115,10 +118,13 @@ TEST(Font, BdfGlyphsSitOnTheBaseline) {
       "STARTFONT 2.1\nFONT test\nSIZE 16 75 75\nFONTBOUNDINGBOX 8 16 0 -4\n"
       "STARTPROPERTIES 4\nFONT_ASCENT 12\nFONT_DESCENT 4\nCHARSET_REGISTRY \"ISO10646\"\n"
       "CHARSET_ENCODING \"1\"\nENDPROPERTIES\nCHARS 2\n"
-      "STARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 5 3 1 0\nBITMAP\n20\n50\nF8\nENDCHAR\n"
-      "STARTCHAR ntilde\nENCODING 241\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 2 0 -2\nBITMAP\nFF\n81\nENDCHAR\n"
+      "STARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 5 3 1 "
+      "0\nBITMAP\n20\n50\nF8\nENDCHAR\n"
+      "STARTCHAR ntilde\nENCODING 241\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 2 0 "
+      "-2\nBITMAP\nFF\n81\nENDCHAR\n"
       "ENDFONT\n";
-  const FontConversion out = ConvertToCodePage437({ParseConsoleFont(Bytes(bdf.begin(), bdf.end()), "t.bdf")});
+  const FontConversion out =
+      ConvertToCodePage437({ParseConsoleFont(Bytes(bdf.begin(), bdf.end()), "t.bdf")});
   // "A": three rows ending on the baseline (row 11), one pixel in from the left.
   EXPECT_EQ(out.font['A' * 16 + 9], 0x10);
   EXPECT_EQ(out.font['A' * 16 + 10], 0x28);
@@ -139,9 +145,11 @@ TEST(Font, WhatCannotBeAMagazineFontIsRefused) {
   tall[24] = 14;  // 14 rows high
   Bytes noTable = psf2;
   noTable[12] = 0;
-  const std::string wrongSet = "STARTFONT 2.1\nFONT_ASCENT 12\nFONT_DESCENT 4\nCHARSET_REGISTRY \"KOI8\"\n"
-                               "CHARSET_ENCODING \"R\"\nSTARTCHAR a\nENCODING 65\nENDCHAR\n";
-  for (const Bytes& bad : {tall, noTable, Bytes(4096, 0), Bytes(wrongSet.begin(), wrongSet.end()), Bytes{1, 2, 3}}) {
+  const std::string wrongSet =
+      "STARTFONT 2.1\nFONT_ASCENT 12\nFONT_DESCENT 4\nCHARSET_REGISTRY \"KOI8\"\n"
+      "CHARSET_ENCODING \"R\"\nSTARTCHAR a\nENCODING 65\nENDCHAR\n";
+  for (const Bytes& bad :
+       {tall, noTable, Bytes(4096, 0), Bytes(wrongSet.begin(), wrongSet.end()), Bytes{1, 2, 3}}) {
     EXPECT_THROW(ParseConsoleFont(bad, "bad"), Error);
   }
 }

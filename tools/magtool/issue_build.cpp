@@ -49,7 +49,8 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
   std::error_code ec;
   if (!fs::is_directory(source, ec)) throw Error(source.string() + ": not a directory");
   const fs::path indexSource = source / "kormalin.ini";
-  if (!fs::is_regular_file(indexSource, ec)) throw Error(indexSource.string() + ": no index source");
+  if (!fs::is_regular_file(indexSource, ec))
+    throw Error(indexSource.string() + ": no index source");
   std::vector<fs::path> inputs{indexSource};
   std::vector<Output> outputs;
   Diagnostics found;
@@ -99,8 +100,9 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
     std::optional<fs::path> path = FindIgnoringCase(articles, name);
     if (!path) path = FindIgnoringCase(articles, Stem(name) + ".txt");
     if (!path) {
-      found.Error("kormalin.ini", 0, 0,
-                  "lists " + Cp437ToUtf8(name) + ", but there is no articles/" + Lower(Cp437ToUtf8(name)));
+      found.Error(
+          "kormalin.ini", 0, 0,
+          "lists " + Cp437ToUtf8(name) + ", but there is no articles/" + Lower(Cp437ToUtf8(name)));
       continue;
     }
     used.insert(Lower(path->filename().string()));
@@ -109,8 +111,8 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
     const EncodedArticle article =
         EncodeArticle(ReadTextFile(*path), "articles/" + path->filename().string(), found);
     if (article.bytes.empty()) continue;
-    say(name + ": " + std::to_string(article.bodyLines) + " lines, " + std::to_string(article.pages) +
-        " page" + (article.pages == 1 ? "" : "s"));
+    say(name + ": " + std::to_string(article.bodyLines) + " lines, " +
+        std::to_string(article.pages) + " page" + (article.pages == 1 ? "" : "s"));
     outputs.push_back({name, Bytes(article.bytes.begin(), article.bytes.end())});
   }
   if (fs::is_directory(articles, ec)) {
@@ -125,11 +127,13 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
   std::optional<ScreenImage> screen;
   if (auto text = FindIgnoringCase(source, "contents.txt")) {
     const std::optional<fs::path> colours = FindIgnoringCase(source, "contents.colours");
-    if (!colours) found.Error("contents.txt", 0, 0, "no contents.colours beside it");
+    if (!colours)
+      found.Error("contents.txt", 0, 0, "no contents.colours beside it");
     else {
       inputs.push_back(*text);
       inputs.push_back(*colours);
-      screen = ImportText(ReadTextFile(*text), ReadTextFile(*colours), "contents.txt", "contents.colours", found);
+      screen = ImportText(ReadTextFile(*text), ReadTextFile(*colours), "contents.txt",
+                          "contents.colours", found);
     }
   } else if (auto ans = FindIgnoringCase(source, "contents.ans")) {
     inputs.push_back(*ans);
@@ -137,13 +141,16 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
   } else if (auto bin = FindIgnoringCase(source, "kormali2.bin")) {
     inputs.push_back(*bin);
     const Bytes raw = ReadFile(*bin);
-    if (raw.size() != kScreenBytes) found.Error("kormali2.bin", 0, 0, "not 4000 bytes");
+    if (raw.size() != kScreenBytes)
+      found.Error("kormali2.bin", 0, 0, "not 4000 bytes");
     else {
       screen.emplace();
       std::copy(raw.begin(), raw.end(), screen->begin());
     }
   } else {
-    found.Error(source.string(), 0, 0, "no contents screen: contents.txt and contents.colours, contents.ans or kormali2.bin");
+    found.Error(
+        source.string(), 0, 0,
+        "no contents screen: contents.txt and contents.colours, contents.ans or kormali2.bin");
   }
   if (screen) outputs.push_back({"kormali2.bin", Bytes(screen->begin(), screen->end())});
 
@@ -157,17 +164,18 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
           (picture.quantised ? " (reduced)" : "") + ", " + std::to_string(pcx.pixelDataSize) +
           " bytes of coded pixels");
       if (pcx.pixelDataSize > 65535)
-        found.Warning(png->filename().string(), 0, 0,
-                      std::to_string(pcx.pixelDataSize) +
-                          " bytes of coded pixels: over the 65535 the original program read in one go");
+        found.Warning(
+            png->filename().string(), 0, 0,
+            std::to_string(pcx.pixelDataSize) +
+                " bytes of coded pixels: over the 65535 the original program read in one go");
       outputs.push_back({introName, pcx.bytes});
     } else if (auto pcx = FindIgnoringCase(source, introName)) {
       inputs.push_back(*pcx);
       outputs.push_back({introName, ReadFile(*pcx)});
     } else {
       found.Error("kormalin.ini", 0, 0,
-                  "the intro picture " + Cp437ToUtf8(introName) + " has no source: " + Stem(Cp437ToUtf8(introName)) +
-                      ".png or " + Cp437ToUtf8(introName));
+                  "the intro picture " + Cp437ToUtf8(introName) + " has no source: " +
+                      Stem(Cp437ToUtf8(introName)) + ".png or " + Cp437ToUtf8(introName));
     }
   }
 
@@ -181,9 +189,11 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
     if (std::string(candidate).ends_with(".fnt")) {
       outputs.push_back({"fe_8x16.fnt", bytes});
     } else {
-      const FontConversion font = ConvertToCodePage437({ParseConsoleFont(bytes, path->filename().string())});
-      say("fe_8x16.fnt: " + std::to_string(font.found) + " characters, " + std::to_string(font.substituted) +
-          " substituted, " + std::to_string(font.blank) + " blank");
+      const FontConversion font =
+          ConvertToCodePage437({ParseConsoleFont(bytes, path->filename().string())});
+      say("fe_8x16.fnt: " + std::to_string(font.found) + " characters, " +
+          std::to_string(font.substituted) + " substituted, " + std::to_string(font.blank) +
+          " blank");
       outputs.push_back({"fe_8x16.fnt", font.font});
     }
     fontMade = true;
@@ -197,7 +207,8 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
       inputs.push_back(*module);
       outputs.push_back({musicName, ReadFile(*module)});
     } else if (!FindIgnoringCase(out / "res2", musicName)) {
-      found.Warning("kormalin.ini", 0, 0, "no music module " + Cp437ToUtf8(musicName) + ": the issue runs silent");
+      found.Warning("kormalin.ini", 0, 0,
+                    "no music module " + Cp437ToUtf8(musicName) + ": the issue runs silent");
     }
   }
 
@@ -213,7 +224,9 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
 
 namespace {
 
-constexpr std::uint8_t Attr(int fg, int bg) { return static_cast<std::uint8_t>(((bg & 7) << 4) | (fg & 15)); }
+constexpr std::uint8_t Attr(int fg, int bg) {
+  return static_cast<std::uint8_t>(((bg & 7) << 4) | (fg & 15));
+}
 
 // The contents screen of a new issue: a banner, the panel where the reader
 // writes the titles (centred on column 27 of rows 11 to 22) and a key line.
@@ -235,12 +248,18 @@ ScreenImage TemplateScreen(const std::string& name) {
       for (int c = c1; c <= c2; ++c) {
         const bool top = r == r1, bottom = r == r2, left = c == c1, right = c == c2;
         char32_t ch = U' ';
-        if ((top || bottom) && !left && !right) ch = U'═';
-        else if ((left || right) && !top && !bottom) ch = U'║';
-        else if (top && left) ch = U'╔';
-        else if (top && right) ch = U'╗';
-        else if (bottom && left) ch = U'╚';
-        else if (bottom && right) ch = U'╝';
+        if ((top || bottom) && !left && !right)
+          ch = U'═';
+        else if ((left || right) && !top && !bottom)
+          ch = U'║';
+        else if (top && left)
+          ch = U'╔';
+        else if (top && right)
+          ch = U'╗';
+        else if (bottom && left)
+          ch = U'╚';
+        else if (bottom && right)
+          ch = U'╝';
         put(c, r, ch, ch == U' ' ? Attr(15, 0) : attr);
       }
     }
@@ -317,9 +336,11 @@ IndexedPicture TemplatePicture(const std::string& name) {
           if (!(font[ch * 16 + row] >> (7 - bit) & 1)) continue;
           for (int dy = 0; dy < scale; ++dy) {
             for (int dx = 0; dx < scale; ++dx) {
-              const int x = left + (static_cast<int>(k) * 8 + bit) * scale + dx + (pass == 0 ? 3 : 0);
+              const int x =
+                  left + (static_cast<int>(k) * 8 + bit) * scale + dx + (pass == 0 ? 3 : 0);
               const int y = top + row * scale + dy + (pass == 0 ? 3 : 0);
-              if (x >= 0 && x < 320 && y >= 0 && y < 200) p.index[y * 320 + x] = pass == 0 ? 193 : 192;
+              if (x >= 0 && x < 320 && y >= 0 && y < 200)
+                p.index[y * 320 + x] = pass == 0 ? 193 : 192;
             }
           }
         }
@@ -339,43 +360,50 @@ void NewIssue(const fs::path& dir, const std::string& name) {
   fs::create_directories(src / "articles", ec);
   if (ec) throw Error(src.string() + ": cannot be made (" + ec.message() + ")");
 
-  WriteFileAtomic(src / "kormalin.ini",
-                  "# " + name + " - índice del número\n"
-                  "#\n"
-                  "# La imagen de entrada, la música de fondo y los artículos, en el orden\n"
-                  "# del sumario: el título del menú (hasta 20 letras), un espacio, \"<\" y el\n"
-                  "# nombre del fichero (8.3). Dentro de la lista no hay comentarios.\n"
-                  "\n"
-                  "[intro_img]\n"
-                  "intro.pcx\n"
-                  "\n"
-                  "# [sound]\n"
-                  "# musica.hsc\n"
-                  "\n"
-                  "[articulos]\n"
-                  "Editorial <EDITOR.TXT\n"
-                  "Primer artículo <PRIMERO.TXT\n"
-                  "[fin_articulos]\n");
-  WriteFileAtomic(src / "articles" / "editor.txt",
-                  "La redacción\n"
-                  "Editorial\n"
-                  "{bg:1}{fg:E}  EDITORIAL  {bg:0}{fg:7}\n"
-                  "\n"
-                  "Bienvenidos a {fg:F}" + name + "{fg:7}. Cada línea de este fichero es una fila de la\n"
-                  "pantalla, y una página tiene 23 filas. Los colores se ponen con etiquetas:\n"
-                  "\n"
-                  "    {{fg:E}  {fg:E}amarillo{fg:7}   {{fg:B}  {fg:B}cian claro{fg:7}   {{fg:C}  {fg:C}rojo claro{fg:7}\n"
-                  "    {{bg:1}  {bg:1}{fg:F} fondo azul {bg:0}{fg:7}   {{bg:4}  {bg:4}{fg:F} fondo rojo {bg:0}{fg:7}\n"
-                  "\n"
-                  "Un color dura hasta que se cambia, también de una página a la siguiente.\n"
-                  "Una línea con solo {{page} empieza una página nueva.\n"
-                  "{page}\n"
-                  "{fg:E}Cómo se hace un número{fg:7}\n"
-                  "\n"
-                  "  1. Escribe los artículos en src/articles/, en UTF-8.\n"
-                  "  2. Dibuja el sumario en src/contents.txt y src/contents.colours.\n"
-                  "  3. Pon la imagen de entrada en src/intro.png.\n"
-                  "  4. {fg:B}magtool build src .{fg:7}   y después   {fg:B}magtool check .{fg:7}\n");
+  WriteFileAtomic(
+      src / "kormalin.ini",
+      "# " + name +
+          " - índice del número\n"
+          "#\n"
+          "# La imagen de entrada, la música de fondo y los artículos, en el orden\n"
+          "# del sumario: el título del menú (hasta 20 letras), un espacio, \"<\" y el\n"
+          "# nombre del fichero (8.3). Dentro de la lista no hay comentarios.\n"
+          "\n"
+          "[intro_img]\n"
+          "intro.pcx\n"
+          "\n"
+          "# [sound]\n"
+          "# musica.hsc\n"
+          "\n"
+          "[articulos]\n"
+          "Editorial <EDITOR.TXT\n"
+          "Primer artículo <PRIMERO.TXT\n"
+          "[fin_articulos]\n");
+  WriteFileAtomic(
+      src / "articles" / "editor.txt",
+      "La redacción\n"
+      "Editorial\n"
+      "{bg:1}{fg:E}  EDITORIAL  {bg:0}{fg:7}\n"
+      "\n"
+      "Bienvenidos a {fg:F}" +
+          name +
+          "{fg:7}. Cada línea de este fichero es una fila de la\n"
+          "pantalla, y una página tiene 23 filas. Los colores se ponen con etiquetas:\n"
+          "\n"
+          "    {{fg:E}  {fg:E}amarillo{fg:7}   {{fg:B}  {fg:B}cian claro{fg:7}   {{fg:C}  "
+          "{fg:C}rojo claro{fg:7}\n"
+          "    {{bg:1}  {bg:1}{fg:F} fondo azul {bg:0}{fg:7}   {{bg:4}  {bg:4}{fg:F} fondo rojo "
+          "{bg:0}{fg:7}\n"
+          "\n"
+          "Un color dura hasta que se cambia, también de una página a la siguiente.\n"
+          "Una línea con solo {{page} empieza una página nueva.\n"
+          "{page}\n"
+          "{fg:E}Cómo se hace un número{fg:7}\n"
+          "\n"
+          "  1. Escribe los artículos en src/articles/, en UTF-8.\n"
+          "  2. Dibuja el sumario en src/contents.txt y src/contents.colours.\n"
+          "  3. Pon la imagen de entrada en src/intro.png.\n"
+          "  4. {fg:B}magtool build src .{fg:7}   y después   {fg:B}magtool check .{fg:7}\n");
   WriteFileAtomic(src / "articles" / "primero.txt",
                   "Tu nombre\n"
                   "Primer artículo\n"
@@ -388,19 +416,22 @@ void NewIssue(const fs::path& dir, const std::string& name) {
   WriteIndexedPng(src / "intro.png", TemplatePicture(name));
   const auto& font = platform::BuiltInFont8x16();
   WriteFileAtomic(src / "fe_8x16.fnt", Bytes(font.begin(), font.end()));
-  WriteFileAtomic(dir / "README.txt",
-                  name + "\n\n"
-                  "res2/   the issue as magview reads it (magview -C THIS-FOLDER)\n"
-                  "src/    its sources: edit these, then run\n"
-                  "          magtool build src .     to make res2/ again\n"
-                  "          magtool check .         to see what the reader would hit\n"
-                  "          magtool export html . site   for a web page of the issue\n\n"
-                  "src/kormalin.ini      the index (UTF-8)\n"
-                  "src/articles/*.txt    the articles (UTF-8 with colour tags: magtool article --help)\n"
-                  "src/contents.txt      the contents screen's characters, src/contents.colours its colours\n"
-                  "src/intro.png         the intro picture (any PNG: magtool pcx from-png --help)\n"
-                  "src/fe_8x16.fnt       the font: the VGA's own, from Debian's console-setup\n"
-                  "                      (public domain); magtool font convert makes others\n");
+  WriteFileAtomic(
+      dir / "README.txt",
+      name +
+          "\n\n"
+          "res2/   the issue as magview reads it (magview -C THIS-FOLDER)\n"
+          "src/    its sources: edit these, then run\n"
+          "          magtool build src .     to make res2/ again\n"
+          "          magtool check .         to see what the reader would hit\n"
+          "          magtool export html . site   for a web page of the issue\n\n"
+          "src/kormalin.ini      the index (UTF-8)\n"
+          "src/articles/*.txt    the articles (UTF-8 with colour tags: magtool article --help)\n"
+          "src/contents.txt      the contents screen's characters, src/contents.colours its "
+          "colours\n"
+          "src/intro.png         the intro picture (any PNG: magtool pcx from-png --help)\n"
+          "src/fe_8x16.fnt       the font: the VGA's own, from Debian's console-setup\n"
+          "                      (public domain); magtool font convert makes others\n");
   Diagnostics diagnostics;
   if (!BuildIssue(src, dir, BuildOptions{}, diagnostics)) {
     diagnostics.Print();

@@ -31,7 +31,8 @@ TEST(Build, TheSampleSourcesMakeTheSampleIssue) {
     }
     ++files;
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(out.path() / "res2"), fs::directory_iterator()), files);
+  EXPECT_EQ(std::distance(fs::directory_iterator(out.path() / "res2"), fs::directory_iterator()),
+            files);
 }
 
 TEST(Build, ASourceWithErrorsWritesNothing) {

@@ -26,7 +26,9 @@ void QuietHost::WaitForKey(std::uint64_t /*deadline_us*/) {
   platform::Keyboard().Push(keys_[next_++]);
 }
 
-void QuietHost::Present() { platform::MarkPresented(); }
+void QuietHost::Present() {
+  platform::MarkPresented();
+}
 
 void BootSession(const fs::path& start_directory, const fs::path& executable,
                  platform::HostLink* host) {

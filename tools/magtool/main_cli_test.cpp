@@ -11,10 +11,23 @@ namespace {
 using testsupport::RunProcess;
 
 TEST(Cli, EverySubcommandHasHelp) {
-  const std::vector<std::vector<std::string>> commands = {
-      {"check"}, {"article", "encode"}, {"article", "decode"}, {"screen", "render"}, {"screen", "import"},
-      {"screen", "export"}, {"pcx", "from-png"}, {"pcx", "to-png"}, {"font", "convert"}, {"font", "specimen"},
-      {"pack"}, {"list"}, {"unpack"}, {"music", "render"}, {"export", "html"}, {"build"}, {"new"}};
+  const std::vector<std::vector<std::string>> commands = {{"check"},
+                                                          {"article", "encode"},
+                                                          {"article", "decode"},
+                                                          {"screen", "render"},
+                                                          {"screen", "import"},
+                                                          {"screen", "export"},
+                                                          {"pcx", "from-png"},
+                                                          {"pcx", "to-png"},
+                                                          {"font", "convert"},
+                                                          {"font", "specimen"},
+                                                          {"pack"},
+                                                          {"list"},
+                                                          {"unpack"},
+                                                          {"music", "render"},
+                                                          {"export", "html"},
+                                                          {"build"},
+                                                          {"new"}};
   for (const auto& command : commands) {
     std::vector<std::string> argv{MAGTOOL_PATH};
     argv.insert(argv.end(), command.begin(), command.end());
@@ -32,7 +45,8 @@ TEST(Cli, AnInputIsNeverTheOutput) {
   TempDir dir;
   const fs::path source = dir.path() / "a.txt";
   testing::WriteBytes(source, "Ana\nT\nhola\n");
-  const auto r = RunProcess({MAGTOOL_PATH, "article", "encode", source.string(), "-o", source.string()});
+  const auto r =
+      RunProcess({MAGTOOL_PATH, "article", "encode", source.string(), "-o", source.string()});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("also an input"), std::string::npos) << r.err;
   EXPECT_EQ(testing::ReadBytes(source), "Ana\nT\nhola\n");
@@ -40,7 +54,9 @@ TEST(Cli, AnInputIsNeverTheOutput) {
   const fs::path out = dir.path() / "A.TXT";
   testing::WriteBytes(out, "old");
   testing::WriteBytes(source, "Ana\nT\n€\n");
-  EXPECT_EQ(RunProcess({MAGTOOL_PATH, "article", "encode", source.string(), "-o", out.string()}).exit_code, 1);
+  EXPECT_EQ(RunProcess({MAGTOOL_PATH, "article", "encode", source.string(), "-o", out.string()})
+                .exit_code,
+            1);
   EXPECT_EQ(testing::ReadBytes(out), "old");
 }
 
@@ -50,7 +66,10 @@ TEST(Cli, PackListUnpackByteForByte) {
   fs::copy(testing::kSampleIssue / "res2" / "intro.pcx", a);
   testing::WriteBytes(b, "second file");
   const fs::path packed = dir.path() / "packed";
-  ASSERT_EQ(RunProcess({MAGTOOL_PATH, "pack", MAGVIEW_PATH, a.string(), b.string(), "-o", packed.string()}).exit_code, 0);
+  ASSERT_EQ(RunProcess(
+                {MAGTOOL_PATH, "pack", MAGVIEW_PATH, a.string(), b.string(), "-o", packed.string()})
+                .exit_code,
+            0);
   const auto list = RunProcess({MAGTOOL_PATH, "list", packed.string()});
   EXPECT_EQ(list.exit_code, 0);
   EXPECT_NE(list.out.find("2 packed files"), std::string::npos) << list.out;

@@ -25,12 +25,15 @@ bool AllSilent(const fs::path& wav) {
 
 }  // namespace
 
-MusicRenderResult RenderMusic(const Bytes& module, const fs::path& out, const MusicRenderOptions& options,
+MusicRenderResult RenderMusic(const Bytes& module, const fs::path& out,
+                              const MusicRenderOptions& options,
                               const std::vector<fs::path>& inputs) {
   for (const fs::path& input : inputs) {
-    if (SameFile(out, input)) throw Error(out.string() + ": is also an input; choose another output");
+    if (SameFile(out, input))
+      throw Error(out.string() + ": is also an input; choose another output");
   }
-  if (!(options.seconds > 0) || options.seconds > 3600) throw Error("--seconds must be between 0 and 3600");
+  if (!(options.seconds > 0) || options.seconds > 3600)
+    throw Error("--seconds must be between 0 and 3600");
   MusicRenderResult result;
   Sandbox sandbox;
   sandbox.Put("MUSIC.HSC", module);

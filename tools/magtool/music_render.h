@@ -15,15 +15,16 @@ struct MusicRenderOptions {
 };
 
 struct MusicRenderResult {
-  bool loaded = false;     // the reader's LoadModule took the module
+  bool loaded = false;  // the reader's LoadModule took the module
   std::uint64_t samples = 0;
-  bool silent = true;      // every sample 0
+  bool silent = true;  // every sample 0
 };
 
 // Loads `module` with reader::LoadModule (in a sandbox), starts it and writes
 // `seconds` of what the player plays to `out` (atomically). When the module
 // does not load, nothing is written.
-MusicRenderResult RenderMusic(const Bytes& module, const fs::path& out, const MusicRenderOptions& options,
+MusicRenderResult RenderMusic(const Bytes& module, const fs::path& out,
+                              const MusicRenderOptions& options,
                               const std::vector<fs::path>& inputs = {});
 
 }  // namespace magtool

@@ -17,8 +17,8 @@ TEST(Music, TheSampleModuleIsRenderedAsTheReaderPlaysIt) {
   MusicRenderOptions options;
   options.seconds = 5;  // more than the fade's 3.5 s
   options.fadeOut = true;
-  const MusicRenderResult r =
-      RenderMusic(ReadFile(testing::kSampleIssue / "res2" / "musica.hsc"), dir.path() / "m.wav", options);
+  const MusicRenderResult r = RenderMusic(ReadFile(testing::kSampleIssue / "res2" / "musica.hsc"),
+                                          dir.path() / "m.wav", options);
   EXPECT_TRUE(r.loaded);
   EXPECT_FALSE(r.silent);
   EXPECT_EQ(r.samples, 5u * music::kSampleRate);

@@ -49,7 +49,8 @@ TEST(Pack, ListAndUnpackGiveTheFilesBackByteForByte) {
   WriteFileAtomic(dir.path() / "prog", program);
   for (std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{25}}) {
     std::vector<Bytes> files;
-    for (std::size_t k = 0; k < count; ++k) files.push_back(Random(100 + 37 * k, static_cast<unsigned>(k)));
+    for (std::size_t k = 0; k < count; ++k)
+      files.push_back(Random(100 + 37 * k, static_cast<unsigned>(k)));
     WriteFileAtomic(dir.path() / "packed", Pack(dir.path() / "prog", files));
     const PackedTable table = ReadPackedTable(dir.path() / "packed");
     ASSERT_TRUE(table.packed);
@@ -59,7 +60,8 @@ TEST(Pack, ListAndUnpackGiveTheFilesBackByteForByte) {
     const Bytes packed = ReadFile(dir.path() / "packed");
     for (std::size_t k = 0; k < count; ++k) {
       const PackedEntry& e = table.files[k];
-      EXPECT_EQ(Bytes(packed.begin() + e.offset, packed.begin() + e.offset + e.size), files[k]) << k;
+      EXPECT_EQ(Bytes(packed.begin() + e.offset, packed.begin() + e.offset + e.size), files[k])
+          << k;
     }
     EXPECT_EQ(Bytes(packed.begin(), packed.begin() + table.programSize), program);
   }
@@ -84,7 +86,8 @@ TEST(Pack, APackedMagviewShowsTheIntroItCarries) {
   p.width = 320, p.height = 200;
   for (int i = 0; i < 256; ++i)
     p.palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 128});
-  for (int i = 0; i < 64000; ++i) p.index.push_back(static_cast<std::uint8_t>((i % 320 + i / 320) & 0xFF));
+  for (int i = 0; i < 64000; ++i)
+    p.index.push_back(static_cast<std::uint8_t>((i % 320 + i / 320) & 0xFF));
   png.rgba.rgba.assign(64000 * 4, 255);
   png.indexed = p;
   const PcxFile pcx = EncodePcx(ConvertToPicture(png, {}).picture);
@@ -94,9 +97,9 @@ TEST(Pack, APackedMagviewShowsTheIntroItCarries) {
   TempDir dir;
   const fs::path packed = dir.path() / "magview";
   WriteFileAtomic(packed, Pack(MAGVIEW_PATH, {pcx.bytes}), {}, MAGVIEW_PATH);
-  const testsupport::ProcessResult run =
-      testsupport::RunProcess({packed.string(), "--display=none", "-C", issue.dir().string(), "--snapshot-at",
-                               "5000", "--snapshots", (dir.path() / "snaps").string(), "--keys", "esc"});
+  const testsupport::ProcessResult run = testsupport::RunProcess(
+      {packed.string(), "--display=none", "-C", issue.dir().string(), "--snapshot-at", "5000",
+       "--snapshots", (dir.path() / "snaps").string(), "--keys", "esc"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   const auto snapshots = testsupport::ReadSnapshots(dir.path() / "snaps");
   ASSERT_FALSE(snapshots.empty());

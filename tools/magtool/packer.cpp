@@ -43,7 +43,8 @@ Bytes Pack(const fs::path& programPath, const std::vector<Bytes>& files) {
     positions.push_back(static_cast<std::uint32_t>(out.size()));
     out.insert(out.end(), f.begin(), f.end());
   }
-  if (positions.size() < kMaxPackedFiles) positions.push_back(static_cast<std::uint32_t>(out.size()));
+  if (positions.size() < kMaxPackedFiles)
+    positions.push_back(static_cast<std::uint32_t>(out.size()));
   positions.resize(kMaxPackedFiles, 0);
   out.push_back(static_cast<std::uint8_t>(files.size()));
   for (std::uint32_t p : positions) PutLe32(out, p);

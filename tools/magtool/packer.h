@@ -20,7 +20,7 @@ struct PackedEntry {
 };
 
 struct PackedTable {
-  bool packed = false;        // the trailer is there
+  bool packed = false;  // the trailer is there
   std::uint8_t packerByte = 0;
   std::uint32_t programSize = 0;  // the executable before the first file
   std::uint32_t trailerStart = 0;

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <map>
 
-#include "platform/video_bios.h"
 #include "platform/vga_state.h"
+#include "platform/video_bios.h"
 #include "tools/magtool/machine_session.h"
 #include "vga/packed_resources.h"
 #include "vga/pcx_picture.h"
@@ -69,7 +69,8 @@ RgbaPicture Flatten(const RgbaPicture& in, const Rgb& background) {
   for (std::size_t i = 0; i < out.rgba.size(); i += 4) {
     const int a = out.rgba[i + 3];
     for (int k = 0; k < 3; ++k)
-      out.rgba[i + k] = static_cast<std::uint8_t>((out.rgba[i + k] * a + background[k] * (255 - a) + 127) / 255);
+      out.rgba[i + k] =
+          static_cast<std::uint8_t>((out.rgba[i + k] * a + background[k] * (255 - a) + 127) / 255);
     out.rgba[i + 3] = 255;
   }
   return out;
@@ -78,7 +79,8 @@ RgbaPicture Flatten(const RgbaPicture& in, const Rgb& background) {
 // Resamples the part [x0, x0 + w) x [y0, y0 + h) of `in` (in source pixels,
 // fractions allowed) to `ow` x `oh`: each output pixel the average of the
 // source area it covers, or a bilinear sample where it covers less than a pixel.
-RgbaPicture Resample(const RgbaPicture& in, double x0, double y0, double w, double h, int ow, int oh) {
+RgbaPicture Resample(const RgbaPicture& in, double x0, double y0, double w, double h, int ow,
+                     int oh) {
   RgbaPicture out;
   out.width = ow;
   out.height = oh;
@@ -127,18 +129,23 @@ RgbaPicture Resample(const RgbaPicture& in, double x0, double y0, double w, doub
 // The picture on the 320x200 screen, which a monitor shows at 4:3: a pixel
 // there is 1.2 times as tall as it is wide.
 RgbaPicture FitToScreen(const RgbaPicture& in, Fit fit, const Rgb& background) {
-  if (fit == Fit::kStretch) return Resample(in, 0, 0, in.width, in.height, kPictureWidth, kPictureHeight);
+  if (fit == Fit::kStretch)
+    return Resample(in, 0, 0, in.width, in.height, kPictureWidth, kPictureHeight);
   const double aspect = static_cast<double>(in.width) / in.height;
   constexpr double kScreenAspect = 4.0 / 3.0;
   if (fit == Fit::kCover) {
     double x0 = 0, y0 = 0, w = in.width, h = in.height;
-    if (aspect > kScreenAspect) w = h * kScreenAspect, x0 = (in.width - w) / 2;
-    else h = w / kScreenAspect, y0 = (in.height - h) / 2;
+    if (aspect > kScreenAspect)
+      w = h * kScreenAspect, x0 = (in.width - w) / 2;
+    else
+      h = w / kScreenAspect, y0 = (in.height - h) / 2;
     return Resample(in, x0, y0, w, h, kPictureWidth, kPictureHeight);
   }
   int ow = kPictureWidth, oh = kPictureHeight;
-  if (aspect > kScreenAspect) oh = static_cast<int>(std::lround(kPictureHeight * kScreenAspect / aspect));
-  else ow = static_cast<int>(std::lround(kPictureWidth * aspect / kScreenAspect));
+  if (aspect > kScreenAspect)
+    oh = static_cast<int>(std::lround(kPictureHeight * kScreenAspect / aspect));
+  else
+    ow = static_cast<int>(std::lround(kPictureWidth * aspect / kScreenAspect));
   ow = std::clamp(ow, 1, kPictureWidth);
   oh = std::clamp(oh, 1, kPictureHeight);
   const RgbaPicture scaled = Resample(in, 0, 0, in.width, in.height, ow, oh);
@@ -153,7 +160,8 @@ RgbaPicture FitToScreen(const RgbaPicture& in, Fit fit, const Rgb& background) {
   const int left = (kPictureWidth - ow) / 2, top = (kPictureHeight - oh) / 2;
   for (int y = 0; y < oh; ++y) {
     std::memcpy(&out.rgba[((static_cast<std::size_t>(top + y)) * kPictureWidth + left) * 4],
-                &scaled.rgba[static_cast<std::size_t>(y) * ow * 4], static_cast<std::size_t>(ow) * 4);
+                &scaled.rgba[static_cast<std::size_t>(y) * ow * 4],
+                static_cast<std::size_t>(ow) * 4);
   }
   return out;
 }
@@ -166,7 +174,8 @@ ConvertedPicture ConvertToPicture(const PngPicture& png, const PcxOptions& optio
                       options.fit == Fit::kAuto;
   if (asItIs && png.indexed) {
     bool opaque = true;
-    for (std::size_t i = 3; i < png.rgba.rgba.size(); i += 4) opaque = opaque && png.rgba.rgba[i] == 255;
+    for (std::size_t i = 3; i < png.rgba.rgba.size(); i += 4)
+      opaque = opaque && png.rgba.rgba[i] == 255;
     if (opaque) {
       result.picture.pixels = png.indexed->index;
       for (std::size_t i = 0; i < png.indexed->palette.size() && i < 256; ++i)
@@ -179,8 +188,9 @@ ConvertedPicture ConvertToPicture(const PngPicture& png, const PcxOptions& optio
   }
   const RgbaPicture flat = Flatten(png.rgba, options.background);
   const RgbaPicture screen =
-      asItIs ? flat : FitToScreen(flat, options.fit == Fit::kAuto ? Fit::kContain : options.fit,
-                                  options.background);
+      asItIs ? flat
+             : FitToScreen(flat, options.fit == Fit::kAuto ? Fit::kContain : options.fit,
+                           options.background);
 
   // At most 256 colours: each keeps its own entry, in the order first met.
   std::map<std::uint32_t, int> seen;
@@ -188,18 +198,21 @@ ConvertedPicture ConvertToPicture(const PngPicture& png, const PcxOptions& optio
   for (std::size_t i = 0; i < screen.rgba.size() && few; i += 4) {
     const std::uint32_t c = screen.rgba[i] << 16 | screen.rgba[i + 1] << 8 | screen.rgba[i + 2];
     if (!seen.contains(c)) {
-      if (seen.size() == 256) few = false;
-      else seen.emplace(c, static_cast<int>(seen.size()));
+      if (seen.size() == 256)
+        few = false;
+      else
+        seen.emplace(c, static_cast<int>(seen.size()));
     }
   }
   if (few) {
     for (std::size_t p = 0; p < result.picture.pixels.size(); ++p) {
       const std::uint8_t* px = &screen.rgba[p * 4];
-      result.picture.pixels[p] = static_cast<std::uint8_t>(seen.at(px[0] << 16 | px[1] << 8 | px[2]));
+      result.picture.pixels[p] =
+          static_cast<std::uint8_t>(seen.at(px[0] << 16 | px[1] << 8 | px[2]));
     }
     for (const auto& [c, i] : seen) {
-      result.picture.palette[i] = {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
-                                   static_cast<std::uint8_t>(c)};
+      result.picture.palette[i] = {static_cast<std::uint8_t>(c >> 16),
+                                   static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)};
     }
     result.colours = static_cast<int>(seen.size());
     return result;
@@ -209,7 +222,8 @@ ConvertedPicture ConvertToPicture(const PngPicture& png, const PcxOptions& optio
   liq_set_max_colors(attr, 256);
   liq_set_speed(attr, 1);
   liq_set_min_posterization(attr, 2);  // the DAC keeps 6 bits of each component
-  liq_image* image = liq_image_create_rgba(attr, screen.rgba.data(), kPictureWidth, kPictureHeight, 0);
+  liq_image* image =
+      liq_image_create_rgba(attr, screen.rgba.data(), kPictureWidth, kPictureHeight, 0);
   liq_result* quantised = nullptr;
   if (!image || liq_image_quantize(image, attr, &quantised) != LIQ_OK) {
     if (image) liq_image_destroy(image);
@@ -217,10 +231,12 @@ ConvertedPicture ConvertToPicture(const PngPicture& png, const PcxOptions& optio
     throw Error("the picture could not be reduced to 256 colours");
   }
   liq_set_dithering_level(quantised, options.dither ? 1.0f : 0.0f);
-  liq_write_remapped_image(quantised, image, result.picture.pixels.data(), result.picture.pixels.size());
+  liq_write_remapped_image(quantised, image, result.picture.pixels.data(),
+                           result.picture.pixels.size());
   const liq_palette* palette = liq_get_palette(quantised);
   for (unsigned i = 0; i < palette->count; ++i) {
-    result.picture.palette[i] = {palette->entries[i].r, palette->entries[i].g, palette->entries[i].b};
+    result.picture.palette[i] = {palette->entries[i].r, palette->entries[i].g,
+                                 palette->entries[i].b};
   }
   result.colours = static_cast<int>(palette->count);
   result.quantised = true;
@@ -241,7 +257,8 @@ LoadedPicture LoadPcxAsReader(const Bytes& pcx) {
   for (int pass = 0; pass < 2; ++pass) {
     auto halt = RunGuarded([&] {
       platform::BiosSetVideoMode(platform::kModeGraphics);
-      std::memset(platform::Vga().graphics.data(), pass == 0 ? 0x00 : 0xFF, platform::kGraphicsPixels);
+      std::memset(platform::Vga().graphics.data(), pass == 0 ? 0x00 : 0xFF,
+                  platform::kGraphicsPixels);
       vga::packedResources = vga::PackedResources{};
       vga::packedResources.ResourceName[1] = ".\\res2\\PICTURE.PCX";
       vga::packedResources.ResourceCount = 1;

@@ -42,7 +42,7 @@ struct PcxOptions {
 
 struct ConvertedPicture {
   Picture256 picture;
-  int colours = 0;       // colours used
+  int colours = 0;         // colours used
   bool quantised = false;  // false: the picture's own colours were kept
 };
 
@@ -56,7 +56,7 @@ ConvertedPicture ConvertToPicture(const PngPicture& png, const PcxOptions& optio
 // mode 13h, drawn by the project's renderer (320x200). Boots the PC.
 struct LoadedPicture {
   host::render::Image image;
-  std::vector<std::uint8_t> pixels;  // 64000 colour numbers
+  std::vector<std::uint8_t> pixels;                    // 64000 colour numbers
   std::array<std::array<std::uint8_t, 3>, 256> dac{};  // 6-bit, as loaded
   int pixelsDecoded = 0;  // how far the data reached; 64000 for a whole picture
 };

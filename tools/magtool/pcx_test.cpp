@@ -90,7 +90,8 @@ TEST(Pcx, AnyPictureIsFittedAndReducedTo256Colours) {
       for (int x = 0; x < 320; ++x) {
         const auto& c = picture.picture.palette[picture.picture.pixels[y * 320 + x]];
         const int sx = x * 2, sy = y * 480 / 200;
-        for (int k = 0; k < 2; ++k) error += std::abs(c[k] - png.rgba.rgba[(sy * 640 + sx) * 4 + k]);
+        for (int k = 0; k < 2; ++k)
+          error += std::abs(c[k] - png.rgba.rgba[(sy * 640 + sx) * 4 + k]);
       }
     }
     // Dithering trades a larger error at each pixel for smooth areas.

@@ -41,7 +41,8 @@ struct PngRead {
 };
 
 bool ReadPngRows(std::FILE* file, PngRead* r) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r->error, OnPngError, OnPngWarning);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, &r->error, OnPngError, OnPngWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info) {
@@ -65,18 +66,22 @@ bool ReadPngRows(std::FILE* file, PngRead* r) {
     png_colorp plte = nullptr;
     int count = 0;
     png_get_PLTE(png, info, &plte, &count);
-    for (int i = 0; i < count; ++i) r->colours.push_back({plte[i].red, plte[i].green, plte[i].blue});
+    for (int i = 0; i < count; ++i)
+      r->colours.push_back({plte[i].red, plte[i].green, plte[i].blue});
     png_bytep trns = nullptr;
     int trnsCount = 0;
-    if (png_get_tRNS(png, info, &trns, &trnsCount, nullptr)) r->alpha.assign(trns, trns + trnsCount);
+    if (png_get_tRNS(png, info, &trns, &trnsCount, nullptr))
+      r->alpha.assign(trns, trns + trnsCount);
     if (depth < 8) png_set_packing(png);  // one byte a pixel
   } else {
     if (depth == 16) png_set_strip_16(png);
     if (depth < 8 && colourType == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(png);
     if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
       png_set_gray_to_rgb(png);
-    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
-    else if (!(colourType & PNG_COLOR_MASK_ALPHA)) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    if (png_get_valid(png, info, PNG_INFO_tRNS))
+      png_set_tRNS_to_alpha(png);
+    else if (!(colourType & PNG_COLOR_MASK_ALPHA))
+      png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
   }
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
@@ -143,7 +148,8 @@ struct PngWrite {
 };
 
 bool WritePngRows(const IndexedPicture* picture, PngWrite* w) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w->error, OnPngError, OnPngWarning);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &w->error, OnPngError, OnPngWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info) {

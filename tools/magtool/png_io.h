@@ -17,7 +17,7 @@ struct RgbaPicture {
 
 struct IndexedPicture {
   int width = 0, height = 0;
-  std::vector<std::uint8_t> index;                    // one colour number a pixel
+  std::vector<std::uint8_t> index;                   // one colour number a pixel
   std::vector<std::array<std::uint8_t, 3>> palette;  // at most 256 colours
 };
 

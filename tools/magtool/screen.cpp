@@ -6,8 +6,8 @@
 
 #include "host/render/png_writer.h"
 #include "platform/cp437.h"
-#include "platform/video_bios.h"
 #include "platform/vga_state.h"
+#include "platform/video_bios.h"
 #include "reader/contents_menu.h"
 #include "tools/magtool/machine_session.h"
 #include "vga/font_loader.h"
@@ -94,7 +94,8 @@ ScreenImage ImportAnsi(std::string_view ans, const std::string& name, Diagnostic
         const std::string digits = params[0] == '?' || params[0] == '=' ? params.substr(1) : params;
         while (p <= digits.size()) {
           const std::size_t semi = digits.find(';', p);
-          const std::string part = digits.substr(p, semi == std::string::npos ? std::string::npos : semi - p);
+          const std::string part =
+              digits.substr(p, semi == std::string::npos ? std::string::npos : semi - p);
           // Digits only, saturated: "99999999999" or a stray '?' is no number to throw on.
           int value = part.empty() ? -1 : 0;
           for (char c : part) {
@@ -113,18 +114,30 @@ ScreenImage ImportAnsi(std::string_view ans, const std::string& name, Diagnostic
         case 'm':
           for (std::size_t a = 0; a < n.size(); ++a) {
             const int v = n[a] < 0 ? 0 : n[a];
-            if (v == 0) fg = 7, bg = 0, bold = blink = reverse = false;
-            else if (v == 1) bold = true;
-            else if (v == 22 || v == 21) bold = false;
-            else if (v == 5 || v == 6) blink = true;
-            else if (v == 25) blink = false;
-            else if (v == 7) reverse = true;
-            else if (v == 27) reverse = false;
-            else if (v >= 30 && v <= 37) fg = kAnsiToVga[v - 30];
-            else if (v == 39) fg = 7;
-            else if (v >= 40 && v <= 47) bg = kAnsiToVga[v - 40];
-            else if (v == 49) bg = 0;
-            else if (v >= 90 && v <= 97) fg = kAnsiToVga[v - 90], bold = true;
+            if (v == 0)
+              fg = 7, bg = 0, bold = blink = reverse = false;
+            else if (v == 1)
+              bold = true;
+            else if (v == 22 || v == 21)
+              bold = false;
+            else if (v == 5 || v == 6)
+              blink = true;
+            else if (v == 25)
+              blink = false;
+            else if (v == 7)
+              reverse = true;
+            else if (v == 27)
+              reverse = false;
+            else if (v >= 30 && v <= 37)
+              fg = kAnsiToVga[v - 30];
+            else if (v == 39)
+              fg = 7;
+            else if (v >= 40 && v <= 47)
+              bg = kAnsiToVga[v - 40];
+            else if (v == 49)
+              bg = 0;
+            else if (v >= 90 && v <= 97)
+              fg = kAnsiToVga[v - 90], bold = true;
             else if (v >= 100 && v <= 107) {
               bg = kAnsiToVga[v - 100];
               if (!warnedBright) {
@@ -136,32 +149,50 @@ ScreenImage ImportAnsi(std::string_view ans, const std::string& name, Diagnostic
             }
           }
           break;
-        case 'A': row = std::max(0, row - arg(0, 1)); break;
-        case 'B': row += arg(0, 1); break;
-        case 'C': col = std::min(kColumns - 1, col + arg(0, 1)); break;
-        case 'D': col = std::max(0, col - arg(0, 1)); break;
+        case 'A':
+          row = std::max(0, row - arg(0, 1));
+          break;
+        case 'B':
+          row += arg(0, 1);
+          break;
+        case 'C':
+          col = std::min(kColumns - 1, col + arg(0, 1));
+          break;
+        case 'D':
+          col = std::max(0, col - arg(0, 1));
+          break;
         case 'H':
         case 'f':
           row = std::max(1, arg(0, 1)) - 1;
           col = std::clamp(arg(1, 1), 1, kColumns) - 1;
           break;
-        case 's': savedRow = row, savedCol = col; break;
-        case 'u': row = savedRow, col = savedCol; break;
+        case 's':
+          savedRow = row, savedCol = col;
+          break;
+        case 'u':
+          row = savedRow, col = savedCol;
+          break;
         case 'J': {
           const int mode = arg(0, 0);
           const int here = std::min(row, kRows) * kColumns + col;
-          if (mode == 2) clearCells(0, kColumns * kRows), row = col = 0;
-          else if (mode == 1) clearCells(0, std::min(here + 1, kColumns * kRows));
-          else if (here < kColumns * kRows) clearCells(here, kColumns * kRows);
+          if (mode == 2)
+            clearCells(0, kColumns * kRows), row = col = 0;
+          else if (mode == 1)
+            clearCells(0, std::min(here + 1, kColumns * kRows));
+          else if (here < kColumns * kRows)
+            clearCells(here, kColumns * kRows);
           break;
         }
         case 'K':
           if (row < kRows) {
             const int mode = arg(0, 0);
             const int start = row * kColumns;
-            if (mode == 2) clearCells(start, start + kColumns);
-            else if (mode == 1) clearCells(start, start + col + 1);
-            else clearCells(start + col, start + kColumns);
+            if (mode == 2)
+              clearCells(start, start + kColumns);
+            else if (mode == 1)
+              clearCells(start, start + col + 1);
+            else
+              clearCells(start + col, start + kColumns);
           }
           break;
         case 'h':
@@ -193,8 +224,10 @@ ScreenImage ImportAnsi(std::string_view ans, const std::string& name, Diagnostic
     }
     s[2 * (row * kColumns + col)] = b;
     s[2 * (row * kColumns + col) + 1] = attribute();
-    if (col == kColumns - 1) pendingWrap = true;
-    else ++col;
+    if (col == kColumns - 1)
+      pendingWrap = true;
+    else
+      ++col;
   }
   return s;
 }
@@ -208,8 +241,9 @@ std::string ExportAnsi(const ScreenImage& screen, Diagnostics& diagnostics) {
       const std::uint8_t attr = screen[2 * (row * kColumns + col) + 1];
       if (ch == '\r' || ch == '\n' || ch == 0x1A || ch == 0x1B || ch == '\t') {
         diagnostics.Warning("screen", row + 1, col + 1,
-                            "byte " + Hex2(ch) + "h cannot be written in an ANSI file: a blank "
-                                                 "stands in for it");
+                            "byte " + Hex2(ch) +
+                                "h cannot be written in an ANSI file: a blank "
+                                "stands in for it");
         ch = ' ';
       }
       if (attr != current) {
@@ -233,8 +267,9 @@ ScreenImage ImportText(std::string_view text, std::string_view colours, const st
   ScreenImage s = BlankScreen();
   const std::vector<std::string> rows = SourceLines(text);
   if (rows.size() > kRows) {
-    diagnostics.Error(textName, kRows + 1, 0,
-                      std::to_string(rows.size()) + " lines; a screen has " + std::to_string(kRows));
+    diagnostics.Error(
+        textName, kRows + 1, 0,
+        std::to_string(rows.size()) + " lines; a screen has " + std::to_string(kRows));
   }
   for (std::size_t r = 0; r < rows.size() && r < kRows; ++r) {
     std::u32string line;
@@ -244,16 +279,16 @@ ScreenImage ImportText(std::string_view text, std::string_view colours, const st
       continue;
     }
     if (line.size() > kColumns) {
-      diagnostics.Error(textName, static_cast<int>(r) + 1, kColumns + 1,
-                        std::to_string(line.size()) + " characters; a row holds " +
-                            std::to_string(kColumns));
+      diagnostics.Error(
+          textName, static_cast<int>(r) + 1, kColumns + 1,
+          std::to_string(line.size()) + " characters; a row holds " + std::to_string(kColumns));
     }
     for (std::size_t c = 0; c < line.size() && c < kColumns; ++c) {
       const int byte = line[c] == kNulStandIn ? 0 : platform::UnicodeToCp437(line[c]);
       if (byte < 0) {
-        diagnostics.Error(textName, static_cast<int>(r) + 1, static_cast<int>(c) + 1,
-                          "'" + Utf8(line[c]) + "' (" + CodePointName(line[c]) +
-                              ") is not in code page 437");
+        diagnostics.Error(
+            textName, static_cast<int>(r) + 1, static_cast<int>(c) + 1,
+            "'" + Utf8(line[c]) + "' (" + CodePointName(line[c]) + ") is not in code page 437");
         continue;
       }
       s[2 * (r * kColumns + c)] = static_cast<std::uint8_t>(byte);
@@ -261,8 +296,9 @@ ScreenImage ImportText(std::string_view text, std::string_view colours, const st
   }
   const std::vector<std::string> layer = SourceLines(colours);
   if (layer.size() > kRows) {
-    diagnostics.Error(colourName, kRows + 1, 0,
-                      std::to_string(layer.size()) + " lines; a screen has " + std::to_string(kRows));
+    diagnostics.Error(
+        colourName, kRows + 1, 0,
+        std::to_string(layer.size()) + " lines; a screen has " + std::to_string(kRows));
   }
   for (std::size_t r = 0; r < layer.size() && r < kRows; ++r) {
     const std::string& line = layer[r];
@@ -320,7 +356,8 @@ host::render::Image RenderScreenFile(const Bytes& image, const Bytes& font) {
 void WritePicture(const fs::path& path, const host::render::Image& image,
                   const std::vector<fs::path>& inputs) {
   for (const fs::path& input : inputs) {
-    if (SameFile(path, input)) throw Error(path.string() + ": is also an input; choose another output");
+    if (SameFile(path, input))
+      throw Error(path.string() + ": is also an input; choose another output");
   }
   std::random_device random;
   const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");

@@ -10,16 +10,22 @@
 namespace magtool {
 namespace {
 
-std::uint8_t Char(const ScreenImage& s, int col, int row) { return s[2 * ((row - 1) * 80 + col - 1)]; }
-std::uint8_t Attr(const ScreenImage& s, int col, int row) { return s[2 * ((row - 1) * 80 + col - 1) + 1]; }
+std::uint8_t Char(const ScreenImage& s, int col, int row) {
+  return s[2 * ((row - 1) * 80 + col - 1)];
+}
+std::uint8_t Attr(const ScreenImage& s, int col, int row) {
+  return s[2 * ((row - 1) * 80 + col - 1) + 1];
+}
 
 TEST(Screen, AnsiArtIsReadAsAnAnsiEditorWritesIt) {
-  std::string ans = "\x1b[1;33;44mAB\x1b[0m C";     // bold yellow on blue, then reset
-  ans += "\r\n\x1b[5;31mx\x1b[3Cy";                 // blinking red, 3 columns on
-  ans += "\x1b[3;78H\x1b[0;32m123456";              // row 3 column 78: wraps after column 80
-  ans += "\x1b[25;1H\x1b[7;36;41mz";                // reverse: red on cyan
-  ans += "\x1b[2;10H\xDB\xB1";                      // code page 437 bytes as they are
-  ans += "\x1a" "SAUCE00 and whatever follows";     // end of the text
+  std::string ans = "\x1b[1;33;44mAB\x1b[0m C";  // bold yellow on blue, then reset
+  ans += "\r\n\x1b[5;31mx\x1b[3Cy";              // blinking red, 3 columns on
+  ans += "\x1b[3;78H\x1b[0;32m123456";           // row 3 column 78: wraps after column 80
+  ans += "\x1b[25;1H\x1b[7;36;41mz";             // reverse: red on cyan
+  ans += "\x1b[2;10H\xDB\xB1";                   // code page 437 bytes as they are
+  ans +=
+      "\x1a"
+      "SAUCE00 and whatever follows";  // end of the text
   Diagnostics d;
   const ScreenImage s = ImportAnsi(ans, "t.ans", d);
   EXPECT_TRUE(d.items.empty());
@@ -111,9 +117,11 @@ TEST(Screen, TheSampleContentsScreenRoundTrips) {
 
 TEST(Screen, TextImportSaysWhereItFails) {
   Diagnostics d;
-  ImportText("ok\nun € aquí\n" + std::string(81, 'x') + "\n", "0F0F\n1X\n", "t.txt", "t.colours", d);
+  ImportText("ok\nun € aquí\n" + std::string(81, 'x') + "\n", "0F0F\n1X\n", "t.txt", "t.colours",
+             d);
   std::vector<std::string> at;
-  for (const Diagnostic& x : d.items) at.push_back(x.file + ":" + std::to_string(x.line) + ":" + std::to_string(x.column));
+  for (const Diagnostic& x : d.items)
+    at.push_back(x.file + ":" + std::to_string(x.line) + ":" + std::to_string(x.column));
   EXPECT_EQ(at, (std::vector<std::string>{"t.txt:2:4", "t.txt:3:81", "t.colours:2:1"}));
 }
 
@@ -123,9 +131,9 @@ TEST(Screen, RenderedAsTheReaderShowsIt) {
   const host::render::Image picture = RenderScreenFile(Bytes(s.begin(), s.end()), {});
   ASSERT_EQ(picture.width, 720);
   ASSERT_EQ(picture.height, 400);
-  EXPECT_EQ(picture.pixels[0], 0xFFFF55u);             // the block: yellow
-  EXPECT_EQ(picture.pixels[8], 0xFFFF55u);             // its 9th dot continues it (C0h-DFh)
-  EXPECT_EQ(picture.pixels[9 + 4], 0x0000AAu);         // a blank: blue
+  EXPECT_EQ(picture.pixels[0], 0xFFFF55u);      // the block: yellow
+  EXPECT_EQ(picture.pixels[8], 0xFFFF55u);      // its 9th dot continues it (C0h-DFh)
+  EXPECT_EQ(picture.pixels[9 + 4], 0x0000AAu);  // a blank: blue
   // A short image is the reader's read error, as in magview.
   EXPECT_THROW(RenderScreenFile(Bytes(3999, 0), {}), Error);
   try {

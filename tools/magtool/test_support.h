@@ -21,7 +21,9 @@ inline void WriteBytes(const fs::path& path, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline std::string ReadBytes(const fs::path& path) { return ReadTextFile(path); }
+inline std::string ReadBytes(const fs::path& path) {
+  return ReadTextFile(path);
+}
 
 // A copy of the sample issue (res2/ only) in a temporary folder.
 class IssueCopy {
