@@ -6,7 +6,6 @@
 #include <system_error>
 #include <thread>
 
-#include "host/render/png_writer.h"
 #include "platform/console.h"
 #include "platform/music_status.h"
 #include "platform/vga_state.h"
@@ -54,6 +53,18 @@ const char* EventName(SnapshotEvent event) {
   return "time";
 }
 
+// Writes `text` as a new file at `path`, in place of any file there: the
+// file system writes a truncated file out when it is closed, which costs
+// more than the write.
+bool WriteNewFile(const std::filesystem::path& path, const std::string& text) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  out.close();
+  return static_cast<bool>(out);
+}
+
 }  // namespace
 
 bool SnapshotWriter::Open(const std::filesystem::path& dir, bool pictures, std::string* error) {
@@ -65,6 +76,12 @@ bool SnapshotWriter::Open(const std::filesystem::path& dir, bool pictures, std::
   }
   dir_ = dir;
   pictures_ = pictures;
+  if (pictures && !pictures_queue_) {
+    // Measured on the walk of the sample issue: beyond about six threads the
+    // time stays the same and only the CPU time and fresh memory grow.
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 6u);
+    pictures_queue_ = std::make_unique<PictureQueue>(static_cast<int>(threads));
+  }
   active_ = true;
   sequence_ = 0;
   return true;
@@ -114,30 +131,14 @@ void SnapshotWriter::Write(SnapshotEvent event, std::uint64_t time_us, const std
 
   char name[16];
   std::snprintf(name, sizeof name, "%04d", sequence_);
-  std::ofstream out(dir_ / (std::string(name) + ".json"), std::ios::binary | std::ios::trunc);
-  out << json;
-  if (!out) std::fprintf(stderr, "cannot write snapshot %s in %s\n", name, dir_.c_str());
-  if (pictures_) {
-    render::Image image;
-    render::RenderFrame(vga, dac_, render::RenderOptions{}, image);
-    const std::size_t most = std::max(1u, std::thread::hardware_concurrency());
-    while (pictures_pending_.size() >= most) {
-      pictures_pending_.front().get();
-      pictures_pending_.pop_front();
-    }
-    pictures_pending_.push_back(std::async(
-        std::launch::async, [path = dir_ / (std::string(name) + ".png"), image = std::move(image)] {
-          std::string error;
-          if (!render::WritePng(path, image, &error)) {
-            std::fprintf(stderr, "cannot write picture %s: %s\n", path.c_str(), error.c_str());
-          }
-        }));
+  if (!WriteNewFile(dir_ / (std::string(name) + ".json"), json)) {
+    std::fprintf(stderr, "cannot write snapshot %s in %s\n", name, dir_.c_str());
   }
+  if (pictures_) pictures_queue_->Add(dir_ / (std::string(name) + ".png"), vga);
 }
 
 void SnapshotWriter::Flush() {
-  for (auto& pending : pictures_pending_) pending.get();
-  pictures_pending_.clear();
+  if (pictures_queue_) pictures_queue_->Wait();
 }
 
 }  // namespace host

@@ -3,12 +3,11 @@
 // JSON object each with the time, the event, the video state and the music
 // state.
 #include <cstdint>
-#include <deque>
 #include <filesystem>
-#include <future>
+#include <memory>
 #include <string>
 
-#include "host/render/picture.h"
+#include "host/core/picture_queue.h"
 
 namespace host {
 
@@ -37,10 +36,9 @@ class SnapshotWriter {
   bool pictures_ = false;
   std::filesystem::path dir_;
   int sequence_ = 0;
-  render::DacTable dac_;
-  // Pictures are compressed on other threads, a few at a time, so a run
-  // with --png costs little more than one without.
-  std::deque<std::future<void>> pictures_pending_;
+  // Pictures are made on other threads, a few at a time, so a run with
+  // --png costs little more than one without.
+  std::unique_ptr<PictureQueue> pictures_queue_;
 };
 
 }  // namespace host

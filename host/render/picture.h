@@ -10,12 +10,20 @@
 
 namespace host::render {
 
-// Pixels are 0x00RRGGBB, row-major, no padding: the layout of an SDL
-// XRGB8888 texture, so a window can upload it as it is.
-struct Image {
+// Row-major pixels, no padding.
+template <typename Pixel>
+struct Picture {
   int width = 0, height = 0;
-  std::vector<std::uint32_t> pixels;
+  std::vector<Pixel> pixels;
 };
+
+// Pixels are 0x00RRGGBB: the layout of an SDL XRGB8888 texture, so a window
+// can upload it as it is.
+using Image = Picture<std::uint32_t>;
+
+// Pixels are DAC register numbers: the picture before the DAC turns it into
+// colours (a palette image of the DAC).
+using IndexedImage = Picture<std::uint8_t>;
 
 struct RenderOptions {
   bool blink_on = true;               // phase of attribute bit 7: true = characters shown
@@ -85,5 +93,9 @@ void RenderGraphics(const platform::VgaState& vga, const DacTable& dac, Image& o
 // graphics, anything else as text (the BIOS sets only 3 and 13h).
 void RenderFrame(const platform::VgaState& vga, DacTable& dac, const RenderOptions& options,
                  Image& out);
+
+// The same picture as RenderFrame, as DAC register numbers: RenderFrame's
+// pixel i is DacColourToRgb(vga.dac[out.pixels[i]]).
+void RenderFrame(const platform::VgaState& vga, const RenderOptions& options, IndexedImage& out);
 
 }  // namespace host::render

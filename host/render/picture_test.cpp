@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -292,6 +294,56 @@ TEST(RenderFrame, FollowsModeAndDacChanges) {
   EXPECT_EQ(Pixel(image, 1, 1), 0x0000FFu);
 }
 
+// A VGA state of pseudo-random text, font, DAC and screen memory: every
+// kind of cell (line-drawing characters, blinking attributes) occurs.
+std::unique_ptr<VgaState> NoisyScreen(std::uint8_t mode) {
+  auto vga = TextScreen();
+  vga->mode = mode;
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<std::uint8_t>(seed >> 16);
+  };
+  for (auto& b : vga->text) b = next();
+  for (auto& b : vga->font) b = next();
+  for (auto& b : vga->graphics) b = next();
+  for (auto& c : vga->dac) c = {next(), next(), next()};  // bits above the sixth too
+  vga->cursor_row = 12;
+  vga->cursor_col = 40;
+  vga->cursor_start = 0;
+  vga->cursor_end = 7;
+  return vga;
+}
+
+TEST(RenderFrame, IndexedPictureIsTheSamePictureBeforeTheDac) {
+  struct Case {
+    std::uint8_t mode;
+    RenderOptions options;
+  } cases[] = {
+      {platform::kModeText, {}},
+      {platform::kModeText, {.blink_on = false, .cursor_visible_phase = true, .dots = 9}},
+      {platform::kModeText, {.blink_on = true, .cursor_visible_phase = true, .dots = 8}},
+      {platform::kModeGraphics, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "mode " << int{c.mode} << ", dots " << c.options.dots << ", blink "
+                 << c.options.blink_on << ", cursor " << c.options.cursor_visible_phase);
+    const auto vga = NoisyScreen(c.mode);
+    DacTable dac;
+    Image rgb;
+    IndexedImage indexed;
+    RenderFrame(*vga, dac, c.options, rgb);
+    RenderFrame(*vga, c.options, indexed);
+    ASSERT_EQ(indexed.width, rgb.width);
+    ASSERT_EQ(indexed.height, rgb.height);
+    ASSERT_EQ(indexed.pixels.size(), rgb.pixels.size());
+    for (std::size_t i = 0; i < rgb.pixels.size(); ++i) {
+      ASSERT_EQ(DacColourToRgb(vga->dac[indexed.pixels[i]]), rgb.pixels[i]) << i;
+    }
+  }
+}
+
 class PngWriter : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -334,6 +386,54 @@ TEST_F(PngWriter, RoundTripsAsEightBitRgb) {
   }
 }
 
+// Decodes a PNG file to 0x00RRGGBB pixels; gives its bit depth and colour
+// type from IHDR.
+std::vector<std::uint32_t> ReadRgb(const std::filesystem::path& path, int* bit_depth,
+                                   int* colour_type) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  *bit_depth = bytes.size() > 25 ? static_cast<unsigned char>(bytes[24]) : 0;
+  *colour_type = bytes.size() > 25 ? static_cast<unsigned char>(bytes[25]) : -1;
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return {};
+  png.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) return {};
+  std::vector<std::uint32_t> pixels;
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+    pixels.push_back((std::uint32_t{rgb[i]} << 16) | (std::uint32_t{rgb[i + 1]} << 8) | rgb[i + 2]);
+  }
+  return pixels;
+}
+
+TEST_F(PngWriter, IndexedImageRoundTripsAsEightBitPalette) {
+  std::array<std::uint32_t, 256> colours;
+  for (int i = 0; i < 256; ++i) colours[i] = (std::uint32_t(255 - i) << 16) | (i * 7 & 0xFF);
+  IndexedImage image;
+  image.width = 37;  // odd sizes: no row padding may creep in
+  image.height = 23;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      // Every register, 0 and 255 too, among uniform rows and runs.
+      const int k = y % 3 == 0 ? y : y % 3 == 1 ? x / 9 + y : x + y * image.width;
+      image.pixels.push_back(static_cast<std::uint8_t>(k * 97));
+    }
+  }
+  const auto path = dir_ / "indexed.png";
+  std::string error;
+  ASSERT_TRUE(WritePng(path, image, colours, &error)) << error;
+  int bit_depth = 0, colour_type = 0;
+  const std::vector<std::uint32_t> back = ReadRgb(path, &bit_depth, &colour_type);
+  EXPECT_EQ(bit_depth, 8);
+  EXPECT_EQ(colour_type, PNG_COLOR_TYPE_PALETTE);
+  ASSERT_EQ(back.size(), image.pixels.size());
+  for (std::size_t i = 0; i < back.size(); ++i) {
+    ASSERT_EQ(back[i], colours[image.pixels[i]]) << i;
+  }
+}
+
 TEST_F(PngWriter, ReportsFailures) {
   Image image;
   image.width = 2;
@@ -346,6 +446,20 @@ TEST_F(PngWriter, ReportsFailures) {
   image.pixels.pop_back();
   error.clear();
   EXPECT_FALSE(WritePng(dir_ / "short.png", image, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "short.png"));
+
+  IndexedImage indexed;
+  indexed.width = 2;
+  indexed.height = 2;
+  indexed.pixels.assign(4, 9);
+  const std::array<std::uint32_t, 256> colours{};
+  error.clear();
+  EXPECT_FALSE(WritePng(dir_ / "missing" / "indexed.png", indexed, colours, &error));
+  EXPECT_NE(error.find("indexed.png"), std::string::npos) << error;
+  indexed.pixels.pop_back();
+  error.clear();
+  EXPECT_FALSE(WritePng(dir_ / "short.png", indexed, colours, &error));
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(std::filesystem::exists(dir_ / "short.png"));
 }

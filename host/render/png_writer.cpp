@@ -19,10 +19,6 @@ bool Fail(std::string* error, std::string message) {
   return false;
 }
 
-}  // namespace
-
-namespace {
-
 // A picture of the VGA has at most 256 colours (it comes through the DAC):
 // stored as a palette image it is a third of the bytes to compress.
 bool ToPalette(const Image& image, std::vector<png_color>& palette,
@@ -55,6 +51,18 @@ bool ToPalette(const Image& image, std::vector<png_color>& palette,
   return true;
 }
 
+// How a picture is stored: the IHDR fields, the palette, the zlib strategy,
+// the filter, and the bytes of the rows as they go into the file.
+struct Rows {
+  int width = 0, height = 0;
+  int colour_type = PNG_COLOR_TYPE_RGB;
+  std::vector<png_color> palette;  // for PNG_COLOR_TYPE_PALETTE
+  int strategy = Z_DEFAULT_STRATEGY;
+  int filter = PNG_FILTER_NONE;
+  const std::uint8_t* bytes = nullptr;
+  std::size_t row_bytes = 0;
+};
+
 struct PngFile {
   std::FILE* file = nullptr;
   png_structp png = nullptr;
@@ -67,54 +75,35 @@ struct PngFile {
 
 // libpng reports errors by longjmp: the jump lands here, in a frame with
 // nothing to destroy and no local changed after setjmp.
-bool WriteRows(PngFile& f, int width, int height, bool indexed,
-               const std::vector<png_color>& palette, const std::vector<std::uint8_t>& bytes,
-               std::size_t row_bytes) {
+bool WriteRows(PngFile& f, const Rows& rows) {
   if (setjmp(png_jmpbuf(f.png)) != 0) return false;
   png_init_io(f.png, f.file);
   png_set_compression_level(f.png, 1);  // snapshots: speed over size
-  png_set_compression_strategy(f.png, Z_RLE);
-  png_set_filter(f.png, 0, indexed ? PNG_FILTER_NONE : PNG_FILTER_SUB);
-  png_set_IHDR(f.png, f.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+  png_set_compression_strategy(f.png, rows.strategy);
+  png_set_filter(f.png, 0, rows.filter);
+  // Every pixel is an entry of the palette by construction: 0 turns off
+  // libpng's check of each one.
+  png_set_check_for_invalid_index(f.png, 0);
+  png_set_IHDR(f.png, f.info, static_cast<png_uint_32>(rows.width),
+               static_cast<png_uint_32>(rows.height), 8, rows.colour_type, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (indexed) png_set_PLTE(f.png, f.info, palette.data(), static_cast<int>(palette.size()));
-  png_write_info(f.png, f.info);
-  for (int y = 0; y < height; ++y) {
-    png_write_row(f.png, const_cast<std::uint8_t*>(bytes.data()) + y * row_bytes);
+  if (rows.colour_type == PNG_COLOR_TYPE_PALETTE) {
+    png_set_PLTE(f.png, f.info, rows.palette.data(), static_cast<int>(rows.palette.size()));
   }
+  png_write_info(f.png, f.info);
+  for (int y = 0; y < rows.height; ++y) png_write_row(f.png, rows.bytes + y * rows.row_bytes);
   png_write_end(f.png, f.info);
   return true;
 }
 
-}  // namespace
-
-bool WritePng(const std::filesystem::path& path, const Image& image, std::string* error) {
-  if (image.width <= 0 || image.height <= 0 ||
-      image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
-    return Fail(error, "image has no pixels or a pixel count that does not match its size");
-  }
-  std::vector<png_color> palette;
-  std::vector<std::uint8_t> bytes;
-  const bool indexed = ToPalette(image, palette, bytes);
-  if (!indexed) {
-    bytes.resize(image.pixels.size() * 3);
-    std::uint8_t* out = bytes.data();
-    for (const std::uint32_t px : image.pixels) {
-      *out++ = static_cast<std::uint8_t>(px >> 16);
-      *out++ = static_cast<std::uint8_t>(px >> 8);
-      *out++ = static_cast<std::uint8_t>(px);
-    }
-  }
-  const std::size_t row_bytes = static_cast<std::size_t>(image.width) * (indexed ? 1 : 3);
-
+// Writes the rows to a new file at `path`; removes it again on failure.
+bool WriteFile(const std::filesystem::path& path, const Rows& rows, std::string* error) {
   PngFile f;
   f.file = std::fopen(path.string().c_str(), "wb");
   if (!f.file) return Fail(error, path.string() + ": " + std::strerror(errno));
   f.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (f.png) f.info = png_create_info_struct(f.png);
-  const bool written = f.png && f.info &&
-                       WriteRows(f, image.width, image.height, indexed, palette, bytes, row_bytes);
+  const bool written = f.png && f.info && WriteRows(f, rows);
   const bool flushed = written && std::fflush(f.file) == 0 && !std::ferror(f.file);
   const bool closed = std::fclose(f.file) == 0;
   f.file = nullptr;
@@ -122,6 +111,62 @@ bool WritePng(const std::filesystem::path& path, const Image& image, std::string
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
   return Fail(error, path.string() + ": cannot write the picture");
+}
+
+template <typename Pixel>
+bool WellFormed(const Picture<Pixel>& image) {
+  return image.width > 0 && image.height > 0 &&
+         image.pixels.size() == static_cast<std::size_t>(image.width) * image.height;
+}
+
+constexpr const char* kMalformed =
+    "image has no pixels or a pixel count that does not match its size";
+
+}  // namespace
+
+bool WritePng(const std::filesystem::path& path, const Image& image, std::string* error) {
+  if (!WellFormed(image)) return Fail(error, kMalformed);
+  Rows rows;
+  rows.width = image.width;
+  rows.height = image.height;
+  rows.strategy = Z_RLE;
+  std::vector<std::uint8_t> bytes;
+  if (ToPalette(image, rows.palette, bytes)) {
+    rows.colour_type = PNG_COLOR_TYPE_PALETTE;
+    rows.row_bytes = static_cast<std::size_t>(image.width);
+  } else {
+    rows.palette.clear();
+    rows.filter = PNG_FILTER_SUB;
+    bytes.resize(image.pixels.size() * 3);
+    std::uint8_t* out = bytes.data();
+    for (const std::uint32_t px : image.pixels) {
+      *out++ = static_cast<std::uint8_t>(px >> 16);
+      *out++ = static_cast<std::uint8_t>(px >> 8);
+      *out++ = static_cast<std::uint8_t>(px);
+    }
+    rows.row_bytes = static_cast<std::size_t>(image.width) * 3;
+  }
+  rows.bytes = bytes.data();
+  return WriteFile(path, rows, error);
+}
+
+bool WritePng(const std::filesystem::path& path, const IndexedImage& image,
+              const std::array<std::uint32_t, 256>& colours, std::string* error) {
+  if (!WellFormed(image)) return Fail(error, kMalformed);
+  // The pixels are the palette indices as they are: no pass over them
+  // before the compression. Deflate's own matches (level 1) beat
+  // run-length matches on these rows in both time and size.
+  Rows rows;
+  rows.width = image.width;
+  rows.height = image.height;
+  rows.colour_type = PNG_COLOR_TYPE_PALETTE;
+  for (const std::uint32_t c : colours) {
+    rows.palette.push_back(
+        {static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8), static_cast<png_byte>(c)});
+  }
+  rows.bytes = image.pixels.data();
+  rows.row_bytes = static_cast<std::size_t>(image.width);
+  return WriteFile(path, rows, error);
 }
 
 }  // namespace host::render

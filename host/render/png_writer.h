@@ -1,5 +1,8 @@
 #pragma once
-// Writes an Image as a PNG file: 8-bit RGB, no alpha.
+// Writes a picture as a PNG file: 8-bit colour, no alpha (a palette image
+// when the picture has at most 256 colours).
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -10,5 +13,10 @@ namespace host::render {
 // Returns false, with the reason in *error when error is not null, if the
 // image is malformed or the file cannot be written; no partial file is left.
 bool WritePng(const std::filesystem::path& path, const Image& image, std::string* error);
+
+// An IndexedImage through `colours` (0x00RRGGBB for each DAC register, as in
+// DacTable): decodes to the pixels RenderFrame gives as an Image.
+bool WritePng(const std::filesystem::path& path, const IndexedImage& image,
+              const std::array<std::uint32_t, 256>& colours, std::string* error);
 
 }  // namespace host::render

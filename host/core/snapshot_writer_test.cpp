@@ -1,0 +1,144 @@
+#include "host/core/snapshot_writer.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/render/picture.h"
+#include "platform/vga_state.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// 0x00RRGGBB pixels of a PNG file; empty when it does not decode.
+std::vector<std::uint32_t> ReadRgb(const fs::path& path) {
+  const std::string bytes = ReadBytes(path);
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return {};
+  png.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) return {};
+  std::vector<std::uint32_t> pixels;
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+    pixels.push_back((std::uint32_t{rgb[i]} << 16) | (std::uint32_t{rgb[i + 1]} << 8) | rgb[i + 2]);
+  }
+  return pixels;
+}
+
+std::string Name(int seq, const char* extension) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%04d.%s", seq, extension);
+  return name;
+}
+
+class SnapshotWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("snapshot_writer_test_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    platform::Vga() = platform::VgaState{};
+  }
+  void TearDown() override {
+    platform::Vga() = platform::VgaState{};
+    fs::remove_all(dir_);
+  }
+
+  // Screen `n` of a run: text with a palette, or (`graphics`) mode 13h
+  // noise, which compresses worse than any text screen.
+  static void Screen(int n, bool graphics) {
+    platform::VgaState& vga = platform::Vga();
+    vga.mode = graphics ? platform::kModeGraphics : platform::kModeText;
+    for (int i = 0; i < 16; ++i) vga.attribute_palette[i] = static_cast<std::uint8_t>(i);
+    for (int i = 0; i < 16; ++i) {
+      vga.dac[i] = {static_cast<std::uint8_t>(i * 4), static_cast<std::uint8_t>(n % 64), 20};
+    }
+    for (int g = 0; g < 256; ++g) vga.font[g * platform::kGlyphSlotBytes + 3] = 0x3C;
+    for (int i = 0; i < platform::kTextMemoryBytes; i += 2) {
+      vga.text[i] = static_cast<std::uint8_t>(i / 2 < n * 7 ? 'A' + n % 26 : ' ');
+      vga.text[i + 1] = static_cast<std::uint8_t>(0x10 + (n + i / 160) % 16);
+    }
+    std::uint32_t seed = static_cast<std::uint32_t>(n) + 1;
+    for (auto& b : vga.graphics) {
+      seed = seed * 1103515245u + 12345u;
+      b = static_cast<std::uint8_t>(seed >> 16);
+    }
+  }
+
+  fs::path dir_;
+};
+
+// More snapshots than the writer keeps jobs for, each of a different
+// screen: every picture shows the screen at its own snapshot.
+TEST_F(SnapshotWriterTest, EachPictureShowsTheScreenAtItsSnapshot) {
+  std::vector<std::vector<std::uint32_t>> expected;
+  {
+    SnapshotWriter snapshots;
+    std::string error;
+    ASSERT_TRUE(snapshots.Open(dir_, true, &error)) << error;
+    render::DacTable dac;
+    for (int n = 0; n < 30; ++n) {
+      Screen(n, n % 5 == 4);
+      render::Image image;
+      render::RenderFrame(platform::Vga(), dac, render::RenderOptions{}, image);
+      expected.push_back(image.pixels);
+      snapshots.Write(SnapshotEvent::kTime, n * 1000u);
+    }
+    snapshots.Flush();
+    EXPECT_EQ(snapshots.written(), 30);
+  }
+  for (int n = 0; n < 30; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_TRUE(fs::exists(dir_ / Name(n + 1, "json")));
+    EXPECT_TRUE(ReadRgb(dir_ / Name(n + 1, "png")) == expected[n]);
+  }
+}
+
+// Snapshots written over those of an earlier, longer run with bigger files
+// are the files a run into a new directory writes.
+TEST_F(SnapshotWriterTest, OverAnEarlierRunTheFilesAreThoseOfANewDirectory) {
+  auto run = [](const fs::path& dir, int count, bool graphics) {
+    SnapshotWriter snapshots;
+    std::string error;
+    ASSERT_TRUE(snapshots.Open(dir, true, &error)) << error;
+    for (int n = 0; n < count; ++n) {
+      Screen(n, graphics);
+      snapshots.Write(SnapshotEvent::kKey, n * 1000u, "enter");
+    }
+  };
+  run(dir_ / "new", 3, false);
+  run(dir_ / "over", 4, true);
+  const std::string earlier_picture = ReadBytes(dir_ / "over" / Name(1, "png"));
+  run(dir_ / "over", 3, false);
+  for (int seq = 1; seq <= 3; ++seq) {
+    for (const char* extension : {"json", "png"}) {
+      SCOPED_TRACE(Name(seq, extension));
+      const std::string fresh = ReadBytes(dir_ / "new" / Name(seq, extension));
+      ASSERT_FALSE(fresh.empty());
+      EXPECT_TRUE(ReadBytes(dir_ / "over" / Name(seq, extension)) == fresh);
+    }
+  }
+  EXPECT_GT(earlier_picture.size(), ReadBytes(dir_ / "new" / Name(1, "png")).size());
+  // The earlier run's fourth snapshot is left as it was.
+  EXPECT_TRUE(fs::exists(dir_ / "over" / Name(4, "png")));
+}
+
+}  // namespace
+}  // namespace host
