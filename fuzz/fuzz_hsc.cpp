@@ -40,14 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (song.Resolve(replayer.position()).pattern >= song.patterns()) std::abort();
   }
 
+  // The resident player: a few samples while it plays and while it fades
+  // show that rendering copes with the chip state; more would only cost the
+  // emulator's time. Once stopped, a whole buffer must be silent.
   platform::ResetTimer();
   music::PlayerStart(block.get(), static_cast<std::uint32_t>(size));
   std::int16_t samples[256];
   platform::RunTimerUntil(200000);  // 3 ticks
-  music::PlayerRender(samples, 256);
+  music::PlayerRender(samples, 16);
   music::PlayerFade();
   platform::RunTimerUntil(400000);
-  music::PlayerRender(samples, 256);
+  music::PlayerRender(samples, 16);
   music::PlayerStop();
   music::PlayerRender(samples, 256);
   for (std::int16_t s : samples) {

@@ -12,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const magtool::ScreenImage screen = magtool::ImportAnsi(ans, "fuzz.ans", diagnostics);
   magtool::Diagnostics again;
   const std::string exported = magtool::ExportAnsi(screen, again);
-  if (again.items.empty() && magtool::ImportAnsi(exported, "again.ans", again) != screen) std::abort();
+  if (again.items.empty() && magtool::ImportAnsi(exported, "again.ans", again) != screen)
+    std::abort();
   return 0;
 }

@@ -109,9 +109,13 @@ void WriteFile(std::string_view relative, const std::uint8_t* data, std::size_t 
 
 }  // namespace
 
-std::string PathOf(std::string_view relative) { return (StartDirectory() / relative).string(); }
+std::string PathOf(std::string_view relative) {
+  return (StartDirectory() / relative).string();
+}
 
-void SetOwnExecutable(std::string_view relative) { g_config.executable = PathOf(relative); }
+void SetOwnExecutable(std::string_view relative) {
+  g_config.executable = PathOf(relative);
+}
 
 void BootWithFile(std::string_view relative, const std::uint8_t* data, std::size_t size) {
   const BootedStates& booted = Booted();
