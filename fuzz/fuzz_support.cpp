@@ -45,22 +45,38 @@ class NoKeysHost : public platform::HostLink {
 NoKeysHost g_host;
 platform::MachineConfig g_config;
 
+// Removes the start directory at exit. It keeps its own copy of the path:
+// the function-local static below is destroyed before this global is.
+struct RemoveAtExit {
+  fs::path path;
+  ~RemoveAtExit() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+} g_remove_at_exit;
+
 const fs::path& StartDirectory() {
   static const fs::path dir = [] {
     fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    fs::path d = base / ("kormalinta-fuzz-" + std::to_string(::getpid()));
+    // A process that crashed or was stopped left its directory behind; the
+    // directories of processes no longer running go now.
+    const std::string prefix = "kormalinta-fuzz-";
+    std::error_code ec;
+    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (name.rfind(prefix, 0) != 0) continue;
+      const std::string pid = name.substr(prefix.size());
+      if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::error_code ignored;
+      if (!fs::exists(fs::path("/proc") / pid, ignored)) fs::remove_all(it->path(), ignored);
+    }
+    fs::path d = base / (prefix + std::to_string(::getpid()));
     fs::create_directories(d / "res2");
+    g_remove_at_exit.path = d;
     return d;
   }();
   return dir;
 }
-
-struct RemoveAtExit {
-  ~RemoveAtExit() {
-    std::error_code ec;
-    fs::remove_all(StartDirectory(), ec);
-  }
-} g_remove_at_exit;
 
 // The VGA right after boot (mode 3) and after a switch to mode 13h from there.
 struct BootedStates {
