@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/idle_host.h"
 #include "music/opl_emulator.h"
 #include "music/resident_player.h"
 #include "platform/host_link.h"
@@ -35,15 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class IdleHost : public platform::HostLink {
- public:
-  std::uint64_t NowMicros() override { return 0; }
-  void WaitUntil(std::uint64_t) override {}
-  void WaitForKey(std::uint64_t) override {}
-  void Present() override {}
-};
-
-IdleHost idle_host;
+bench::IdleHost idle_host;
 
 const fs::path kRoot = fs::path(KORMALINTA_SOURCE_DIR);
 

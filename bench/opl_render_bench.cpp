@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/idle_host.h"
 #include "host/audio/audio_output.h"
 #include "music/resident_player.h"
 #include "platform/host_link.h"
@@ -30,15 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class IdleHost : public platform::HostLink {
- public:
-  std::uint64_t NowMicros() override { return 0; }
-  void WaitUntil(std::uint64_t) override {}
-  void WaitForKey(std::uint64_t) override {}
-  void Present() override {}
-};
-
-IdleHost idle_host;
+bench::IdleHost idle_host;
 
 std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -34,6 +34,7 @@
 
 #include <unistd.h>
 
+#include "bench/idle_host.h"
 #include "platform/dos_file.h"
 #include "platform/host_link.h"
 #include "platform/machine.h"
@@ -47,15 +48,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class IdleHost : public platform::HostLink {
- public:
-  std::uint64_t NowMicros() override { return 0; }
-  void WaitUntil(std::uint64_t) override {}
-  void WaitForKey(std::uint64_t) override {}
-  void Present() override {}
-};
-
-IdleHost idle_host;
+bench::IdleHost idle_host;
 
 constexpr std::size_t kPixels = vga::PicturePixels;
 constexpr char kDosName[] = ".\\res2\\intro.pcx";

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/idle_host.h"
 #include "platform/host_link.h"
 #include "platform/machine.h"
 #include "platform/video_bios.h"
@@ -23,15 +24,7 @@
 namespace {
 
 // A frame waits for nothing, so the host is never asked for anything.
-class IdleHost : public platform::HostLink {
- public:
-  std::uint64_t NowMicros() override { return 0; }
-  void WaitUntil(std::uint64_t) override {}
-  void WaitForKey(std::uint64_t) override {}
-  void Present() override {}
-};
-
-IdleHost idle_host;
+bench::IdleHost idle_host;
 
 void StartTwister() {
   platform::BootMachine(platform::MachineConfig{}, &idle_host);
