@@ -11,6 +11,7 @@
 #include "platform/video_bios.h"
 #include "tests/support/process.h"
 #include "tests/support/snapshot_reader.h"
+#include "twister/expected_frame_for_tests.h"
 #include "twister/twister_tables.h"
 
 namespace {
@@ -43,24 +44,7 @@ class TwisterTest : public ::testing::Test {
 
   // A frame of `stage` for counter values `frame` and `sway`.
   static Bytes Frame(int stage, std::uint32_t frame, std::uint32_t sway = 0) {
-    const twister::TwisterTables& t = twister::twisterTables;
-    Bytes f(64000, 0);
-    for (std::uint32_t y = 0; y < 200; ++y) {
-      int k = 0, h = 0;
-      if (stage == 1) {
-        k = (frame + 2 * y) % 256;
-      } else if (stage == 2) {
-        k = (frame + 4 * y) % 256;
-        h = t.SwayOffset[(frame + y) / 2 % 256];
-      } else {
-        k = t.TwistStep[(frame + y) % 256];
-        h = t.SwayOffset[(sway + y) / 2 % 256];
-      }
-      int x = t.BarLeft[k] + h;
-      for (int n = 0; n < t.FaceWidth1[k]; ++n) f[y * 320 + x++] = t.FaceColour1[k];
-      for (int n = 0; n < t.FaceWidth2[k]; ++n) f[y * 320 + x++] = t.FaceColour2[k];
-    }
-    return f;
+    return twister::ExpectedFrame(stage, frame, sway);
   }
 
   // The 64-colour ramp over the rest of the standard mode-13h palette.
