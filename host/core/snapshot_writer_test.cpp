@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/render/picture.h"
+#include "host/render/png_reader_for_tests.h"
 #include "platform/vga_state.h"
 
 namespace host {
@@ -26,19 +27,7 @@ std::string ReadBytes(const fs::path& path) {
 
 // 0x00RRGGBB pixels of a PNG file; empty when it does not decode.
 std::vector<std::uint32_t> ReadRgb(const fs::path& path) {
-  const std::string bytes = ReadBytes(path);
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return {};
-  png.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) return {};
-  std::vector<std::uint32_t> pixels;
-  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
-    pixels.push_back((std::uint32_t{rgb[i]} << 16) | (std::uint32_t{rgb[i + 1]} << 8) | rgb[i + 2]);
-  }
-  return pixels;
+  return render::DecodePngRgb(ReadBytes(path));
 }
 
 std::string Name(int seq, const char* extension) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "host/render/png_reader_for_tests.h"
 #include "host/render/png_writer.h"
 
 namespace host::render {
@@ -394,18 +395,7 @@ std::vector<std::uint32_t> ReadRgb(const std::filesystem::path& path, int* bit_d
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   *bit_depth = bytes.size() > 25 ? static_cast<unsigned char>(bytes[24]) : 0;
   *colour_type = bytes.size() > 25 ? static_cast<unsigned char>(bytes[25]) : -1;
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return {};
-  png.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) return {};
-  std::vector<std::uint32_t> pixels;
-  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
-    pixels.push_back((std::uint32_t{rgb[i]} << 16) | (std::uint32_t{rgb[i + 1]} << 8) | rgb[i + 2]);
-  }
-  return pixels;
+  return DecodePngRgb(bytes);
 }
 
 TEST_F(PngWriter, IndexedImageRoundTripsAsEightBitPalette) {
