@@ -172,7 +172,9 @@ int RunProgramUnguarded(int argc, char** argv, const char* program_name, Program
     std::fprintf(stderr, "%s: %s\n", program_name, output_error.c_str());
   }
   if (sig) return 128 + sig;
-  return output_errors.empty() ? halt.exit_code : host::kExitOutputFailed;
+  // A run-time error keeps its number: it came first, and both are said.
+  if (output_errors.empty() || !halt.report.empty()) return halt.exit_code;
+  return host::kExitOutputFailed;
 }
 
 }  // namespace
