@@ -45,7 +45,9 @@ struct DirectoryEntry64 {
   char name[];
 };
 
+// Removes the file or the folder `name` with all it holds, following no link.
 void RemoveTreeAt(int parent, const char* name, int depth) {
+  if (::unlinkat(parent, name, 0) == 0 || errno != EISDIR) return;
   const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd >= 0) {
     alignas(8) char buffer[4096];
@@ -57,9 +59,7 @@ void RemoveTreeAt(int parent, const char* name, int depth) {
         at += entry->length;
         const char* child = entry->name;
         if (std::strcmp(child, ".") == 0 || std::strcmp(child, "..") == 0) continue;
-        if (::unlinkat(fd, child, 0) != 0 && errno == EISDIR && depth < 32) {
-          RemoveTreeAt(fd, child, depth + 1);
-        }
+        if (depth < 32) RemoveTreeAt(fd, child, depth + 1);
       }
     }
     ::close(fd);
@@ -165,6 +165,15 @@ std::string Reason(int err) {
 }
 
 }  // namespace
+
+RemovedOnSignal::RemovedOnSignal(const fs::path& path) : path_(fs::absolute(path)) {
+  CatchEndSignals();
+  Register(path_);
+}
+
+RemovedOnSignal::~RemovedOnSignal() {
+  Unregister(path_);
+}
 
 std::string DataNameProblem(std::string_view name) {
   if (name.empty()) return "an empty name";

@@ -25,6 +25,19 @@ std::string DataNameProblem(std::string_view name);
 // The data folders of an issue folder: res2 in any letter case.
 std::vector<fs::path> IssueDataFolders(const fs::path& issue);
 
+// While it lives, a signal that ends the process (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT, SIGPIPE) removes `path` first: for a temporary file of a command.
+class RemovedOnSignal {
+ public:
+  explicit RemovedOnSignal(const fs::path& path);
+  ~RemovedOnSignal();
+  RemovedOnSignal(const RemovedOnSignal&) = delete;
+  RemovedOnSignal& operator=(const RemovedOnSignal&) = delete;
+
+ private:
+  fs::path path_;
+};
+
 class OutputFolder {
  public:
   // Throws Error when `place` would replace or lie in one of `inputs`, when
