@@ -3,9 +3,9 @@
 // tmpfs where there is one), the input written as a data file, a host on a
 // virtual clock with no keys.
 //
-// The machine is booted once per process; every later input starts from a
-// copy of that power-on state (the same state BootMachine gives), so an input
-// costs the loader's own work and not a fresh boot.
+// Every input boots the PC afresh; a boot copies the VGA's power-on state
+// made once per process, so an input costs little more than the loader's
+// own work.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
