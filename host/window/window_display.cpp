@@ -191,19 +191,10 @@ void WindowDisplay::Close() {
 
 void WindowDisplay::Show(const platform::VgaState& vga, std::uint64_t now_us) {
   if (!renderer_) return;
-  shown_.mode = vga.mode;
-  shown_.dac = vga.dac;
-  shown_.attribute_palette = vga.attribute_palette;
-  shown_.cursor_row = vga.cursor_row;
-  shown_.cursor_col = vga.cursor_col;
-  shown_.cursor_start = vga.cursor_start;
-  shown_.cursor_end = vga.cursor_end;
+  shown_ = vga;
   if (vga.mode == platform::kModeGraphics) {
-    std::memcpy(shown_.graphics.data(), vga.graphics.data(), platform::kGraphicsPixels);
     blinking_ = cursor_shown_ = false;
   } else {
-    shown_.text = vga.text;
-    shown_.font = vga.font;
     dac_.Update(shown_.dac);
     blinking_ = TextCellsBlink(shown_, dac_);
     cursor_shown_ = vga.cursor_row < platform::kTextRows &&
