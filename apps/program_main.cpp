@@ -90,12 +90,7 @@ int RunProgram(int argc, char** argv, const char* program_name, ProgramBody body
   music::SelectEmulator(options.opl);
   program_host->AfterBoot();
 
-  platform::ProgramHalt halt;
-  try {
-    body();
-  } catch (const platform::ProgramHalt& stop) {
-    halt = stop;
-  }
+  const platform::ProgramHalt halt = platform::RunUntilHalt(body).value_or(platform::ProgramHalt{});
   // Whatever way the program ended, the music stops with it.
   music::PlayerStop();
   program_host->Finish();

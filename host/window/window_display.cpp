@@ -191,21 +191,12 @@ void WindowDisplay::Close() {
 
 void WindowDisplay::Show(const platform::VgaState& vga, std::uint64_t now_us) {
   if (!renderer_) return;
-  shown_.mode = vga.mode;
-  shown_.dac = vga.dac;
-  shown_.attribute_palette = vga.attribute_palette;
-  shown_.cursor_row = vga.cursor_row;
-  shown_.cursor_col = vga.cursor_col;
-  shown_.cursor_start = vga.cursor_start;
-  shown_.cursor_end = vga.cursor_end;
+  shown_ = &vga;
   if (vga.mode == platform::kModeGraphics) {
-    std::memcpy(shown_.graphics.data(), vga.graphics.data(), platform::kGraphicsPixels);
     blinking_ = cursor_shown_ = false;
   } else {
-    shown_.text = vga.text;
-    shown_.font = vga.font;
-    dac_.Update(shown_.dac);
-    blinking_ = TextCellsBlink(shown_, dac_);
+    dac_.Update(vga.dac);
+    blinking_ = TextCellsBlink(vga, dac_);
     cursor_shown_ = vga.cursor_row < platform::kTextRows &&
                     vga.cursor_col < platform::kTextColumns &&
                     !render::MapCursorShape(vga.cursor_start, vga.cursor_end).empty();
@@ -221,7 +212,7 @@ void WindowDisplay::Render(std::uint64_t now_us) {
   options.blink_on = phase.characters_on;
   options.cursor_visible_phase = phase.cursor_on;
   options.dots = config_.dots;
-  render::RenderFrame(shown_, dac_, options, image_);
+  render::RenderFrame(*shown_, dac_, options, image_);
   drawn_phase_ = phase;
 
   const Size size{image_.width, image_.height};
@@ -297,7 +288,7 @@ void WindowDisplay::Redraw() {
 
 void WindowDisplay::Update(std::uint64_t now_us) {
   if (!have_frame_) return;
-  if (shown_.mode != platform::kModeGraphics && (blinking_ || cursor_shown_)) {
+  if (shown_->mode != platform::kModeGraphics && (blinking_ || cursor_shown_)) {
     const BlinkPhase phase = BlinkPhaseAt(now_us);
     const bool changed = (blinking_ && phase.characters_on != drawn_phase_.characters_on) ||
                          (cursor_shown_ && phase.cursor_on != drawn_phase_.cursor_on);
@@ -312,7 +303,7 @@ void WindowDisplay::Update(std::uint64_t now_us) {
 std::uint64_t WindowDisplay::NextDueMicros(std::uint64_t now_us) {
   std::uint64_t next = platform::kForever;
   if (present_pending_) next = pending_at_us_;
-  if (have_frame_ && shown_.mode != platform::kModeGraphics && (blinking_ || cursor_shown_)) {
+  if (have_frame_ && shown_->mode != platform::kModeGraphics && (blinking_ || cursor_shown_)) {
     next = std::min(next, NextBlinkChange(now_us, cursor_shown_));
   }
   return next;
