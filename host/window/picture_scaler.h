@@ -2,8 +2,14 @@
 // Puts the picture's texture on the renderer's output at any size: by the
 // nearest pixel, through a linear filter, or sharp (nearest pixel up to the
 // smallest whole multiple at least that large, kept in a texture of its own,
-// then the linear filter down to the size asked for).
+// then the linear filter down to the size asked for). With SDL's software
+// renderer sharp is done here in one pass instead, which costs less than
+// its linear filter and is exact: every window pixel is the picture's
+// pixels it covers, each by its share.
 #include <SDL.h>
+
+#include <cstdint>
+#include <vector>
 
 #include "host/core/host_options.h"
 #include "host/window/window_layout.h"
@@ -22,12 +28,20 @@ class PictureScaler {
   void PictureChanged() { stale_ = true; }
   // Drops the texture of the whole multiple; call before its renderer goes.
   void Reset();
-  // Draws `picture`, a texture of `picture_size` pixels, into `dst` of the
-  // renderer's output.
-  void Draw(SDL_Renderer* renderer, SDL_Texture* picture, Size picture_size, const SDL_Rect& dst);
+  // Draws `picture`, a texture holding `pixels` (0x00RRGGBB, `picture_size`
+  // of them), into `dst` of the renderer's output.
+  void Draw(SDL_Renderer* renderer, SDL_Texture* picture, const std::vector<std::uint32_t>& pixels,
+            Size picture_size, const SDL_Rect& dst);
 
  private:
+  // The software renderer's sharp scaling into scaled_ (false: not done).
+  bool DrawSoftware(SDL_Renderer* renderer, const std::vector<std::uint32_t>& pixels,
+                    Size picture_size, const SDL_Rect& dst);
+
   Scaling scaling_;
+  SDL_Texture* scaled_ = nullptr;
+  Size scaled_size_;
+  std::vector<std::uint32_t> rows_;  // the picture's rows at the window's width
   SDL_Texture* multiple_ = nullptr;
   Size multiple_size_;
   bool stale_ = true;

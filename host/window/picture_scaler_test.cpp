@@ -27,7 +27,7 @@ std::vector<double> LineHeights(Scaling scaling, std::uint32_t line, std::uint32
   SDL_UpdateTexture(picture, nullptr, pixels.data(), kWidth * 4);
   {
     PictureScaler scaler(scaling);
-    scaler.Draw(renderer, picture, {kWidth, kHeight}, SDL_Rect{0, 0, kWidth, kOutHeight});
+    scaler.Draw(renderer, picture, pixels, {kWidth, kHeight}, SDL_Rect{0, 0, kWidth, kOutHeight});
   }
   SDL_RenderPresent(renderer);
 
@@ -67,15 +67,10 @@ TEST(PictureScaler, SharpGivesEveryRowItsShareAt135Percent) {
       {"a dark gap on light", 0x000000, 0xAAAAAA},
   };
   for (const Case& c : cases) {
-    // Sharp: a line is more than one row and less than two at every phase
-    // (1.05 to 1.52 rows through the linear filter's sampling), 1.35 on average.
-    double sum = 0;
+    // Sharp: every line is 1.35 rows at every phase (rounding to 8 bits aside).
     for (double height : LineHeights(Scaling::kSharp, c.line, c.background)) {
-      EXPECT_GT(height, 1.0) << c.what;
-      EXPECT_LT(height, 1.6) << c.what;
-      sum += height;
+      EXPECT_NEAR(height, 1.35, 0.02) << c.what;
     }
-    EXPECT_NEAR(sum / 100, 1.35, 0.02) << c.what;
     // Nearest neighbour makes some lines 1 row high and others 2.
     int one = 0, two = 0;
     for (double height : LineHeights(Scaling::kNearest, c.line, c.background)) {

@@ -326,7 +326,8 @@ void WindowDisplay::Redraw() {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     const Rect r = PictureRect(config_.aspect, {width, height}, texture_size_);
-    scaler_.Draw(renderer_, texture_, texture_size_, SDL_Rect{r.x, r.y, r.width, r.height});
+    scaler_.Draw(renderer_, texture_, uploaded_.pixels, texture_size_,
+                 SDL_Rect{r.x, r.y, r.width, r.height});
   }
   SDL_RenderPresent(renderer_);
 }
