@@ -139,9 +139,7 @@ int RunProgramUnguarded(int argc, char** argv, const char* program_name, Program
 
   platform::ProgramHalt halt;
   try {
-    body();
-  } catch (const platform::ProgramHalt& stop) {
-    halt = stop;
+    halt = platform::RunUntilHalt(body).value_or(platform::ProgramHalt{});
   } catch (const std::exception& e) {
     // Ends as any other way out does: the terminal put back, the outputs
     // written out.
