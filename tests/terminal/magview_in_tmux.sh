@@ -97,8 +97,8 @@ expect_restored() {
   fi
   if screen | grep -qx "EXIT-$name=$code"; then pass; else fail "$name: exit code not $code"; fi
   if screen | grep -qF "BEFORE-$name"; then pass; else fail "$name: the screen from before is gone"; fi
-  [ "$(pane '#{alternate_on}')" = 0 ] && pass || fail "$name: still on the alternate screen"
-  [ "$(pane '#{cursor_flag}')" = 1 ] && pass || fail "$name: the cursor is hidden"
+  if [ "$(pane '#{alternate_on}')" = 0 ]; then pass; else fail "$name: still on the alternate screen"; fi
+  if [ "$(pane '#{cursor_flag}')" = 1 ]; then pass; else fail "$name: the cursor is hidden"; fi
   sleep 0.2
   if cmp -s "$work/$name.before" "$work/$name.after"; then pass; else
     fail "$name: the input mode differs: $(cat "$work/$name.before") / $(cat "$work/$name.after")"
@@ -108,9 +108,9 @@ expect_restored() {
 # --- magview, walked as a reader would ---
 start walk ./magview -C issue --mute
 expect_screen "start-up line" "Inicializando" 10
-[ "$(pane '#{alternate_on}')" = 1 ] && pass || fail "magview is not on the alternate screen"
+if [ "$(pane '#{alternate_on}')" = 1 ]; then pass; else fail "magview is not on the alternate screen"; fi
 expect_screen "intro picture" "▀" 15
-[ "$(pane '#{cursor_flag}')" = 0 ] && pass || fail "the cursor shows on the intro picture"
+if [ "$(pane '#{cursor_flag}')" = 0 ]; then pass; else fail "the cursor shows on the intro picture"; fi
 expect_screen "contents menu" "SUMARIO" 30
 for title in "Editorial" "El modo texto" "La paleta VGA" "Música FM" "El efecto twister" \
   "la revista en disco para tu PC" "ENTER leer" "KORMALINTA #1"; do
