@@ -81,6 +81,30 @@ async function run(page, file, query, done = () => window.kormalinta.ended !== n
   await page.close();
 }
 
+// The music: the samples the page's player rendered over the first 20 s of
+// program time, against magview --audio with the same emulator (the
+// portable one, the web build's only).
+{
+  const keys = 'wait:20000 esc';
+  const wav = join(work, 'music.wav');
+  execFileSync(magview, ['--display=none', '-C', issue, '--keys', keys, '--opl=portable', '--audio', wav], { stdio: 'ignore' });
+  const native = readFileSync(wav);
+  const page = await browser.newPage();
+  await run(page, 'index.html', { autostart: 1, clock: 'virtual', 'record-audio': 20000, opl: 'portable', keys });
+  const samples = await page.evaluate(() => Array.from(window.kormalinta.samples()));
+  const expected = 20 * 49716;
+  let differ = 0, first = -1, loud = 0;
+  for (let i = 0; i < samples.length; ++i) {
+    const n = native.readInt16LE(44 + 2 * i);
+    if (samples[i] !== n) { if (first < 0) first = i; differ += 1; }
+    if (Math.abs(n) > 1000) loud += 1;
+  }
+  check(samples.length === expected && differ === 0 && loud > 49716,
+    `music: ${samples.length} samples (of ${expected}), ${differ} differ from magview --audio` +
+    (first >= 0 ? `, the first at sample ${first}` : ''));
+  await page.close();
+}
+
 // twister: the frame at the key read of each of the three stages.
 {
   const keys = 'wait:1500 space wait:1000 space wait:1000 space';
