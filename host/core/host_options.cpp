@@ -97,10 +97,11 @@ ParsedOptions ParseHostOptions(int argc, const char* const* argv) {
     } else if (name == "--mute") {
       o.mute = true;
     } else if (name == "--opl") {
-      if (!needs_value(name)) return fail("--opl needs nuked, dosbox or mame");
+      if (!needs_value(name)) return fail("--opl needs nuked, dosbox, mame or portable");
       auto emulator = music::OplEmulatorFromName(value);
       if (!emulator) {
-        return fail("--opl takes nuked, dosbox or mame, not \"" + std::string(value) + "\"");
+        return fail("--opl takes nuked, dosbox, mame or portable, not \"" + std::string(value) +
+                    "\"");
       }
       o.opl = *emulator;
     } else if (name == "--heap") {
@@ -168,9 +169,10 @@ std::string HostOptionsHelp(const std::string& program) {
          "  --png                with --snapshots, also a picture of each (NNNN.png)\n"
          "  --audio FILE.wav     with --display=none, write the music as played to a WAV file\n"
          "  --mute               no sound\n"
-         "  --opl=nuked|dosbox|mame\n"
+         "  --opl=nuked|dosbox|mame|portable\n"
          "                       the OPL2 emulator the music sounds through (default\n"
-         "                       nuked, the most exact; dosbox and mame cost less CPU)\n"
+         "                       nuked, the most exact; dosbox and mame cost less CPU;\n"
+         "                       portable is our own, the web edition's)\n"
          "  --heap BYTES         conventional memory left for the heap (default 460800)\n"
          "\n"
          "Window:\n"
