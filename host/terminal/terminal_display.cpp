@@ -46,9 +46,13 @@ bool TerminalDisplay::Open(std::string* error) {
              ") cannot move its cursor (use --display=none)";
     return false;
   }
-  writer_ = std::make_unique<ScreenWriter>(
-      info_.colour_mode, CursorStrings{info_.hide_cursor, info_.show_cursor, info_.cursor_underline,
-                                       info_.cursor_block});
+  CharacterSet charset(info_.codeset, info_.enter_acs, info_.exit_acs, info_.acs_pairs);
+  half_blocks_ = charset.has_half_blocks();
+  writer_ =
+      std::make_unique<ScreenWriter>(info_.colour_mode,
+                                     CursorStrings{info_.hide_cursor, info_.show_cursor,
+                                                   info_.cursor_underline, info_.cursor_block},
+                                     std::move(charset));
   if (!session_.Open(in_fd_, out_fd_, info_, error)) return false;
   size_ = session_.Size();
   bytes_written_ = 0;
@@ -79,7 +83,7 @@ void TerminalDisplay::Draw(bool new_frame) {
   dac_.Update(shown_->dac);
   if (shown_->mode == platform::kModeGraphics) {
     BuildGraphicsCells(*shown_, dac_, info_.colour_mode, size_.cols, size_.rows,
-                       FitPicture(size_.cols, size_.rows, size_.cell_aspect), cells_);
+                       FitPicture(size_.cols, size_.rows, size_.cell_aspect), cells_, half_blocks_);
     cursor_ = CursorState{};
     last_screen_ = CellGrid{};
     SetMouse(false);

@@ -55,7 +55,9 @@ class TerminalDisplay : public live::LiveDisplay {
   ScreenView view_;
   CellGrid screen_, last_screen_;  // the 80x25 text screen, now and at the last frame
   CursorState screen_cursor_, last_screen_cursor_;
-  bool mouse_ = false;  // the wheel reported (only while the view is clipped)
+  bool mouse_ = false;
+  bool half_blocks_ = true;  // the character set has them (else a pixel a cell)  // the wheel
+                             // reported (only while the view is clipped)
   CellGrid cells_;
   CursorState cursor_;
   std::string out_;

@@ -163,7 +163,8 @@ bool TerminalSession::Open(int in_fd, int out_fd, const TerminalInfo& info, std:
 
   enter_ = info.enter_screen + info.hide_cursor + info.clear;
   // The mouse reports off too: the view of a small terminal turns them on.
-  leave_ = info.reset_attributes + info.cursor_reset + info.show_cursor + "\x1b[?1006l\x1b[?1000l";
+  leave_ = info.reset_attributes + info.exit_acs + info.cursor_reset + info.show_cursor +
+           "\x1b[?1006l\x1b[?1000l";
   // Without an alternate screen the program's screen is cleared away, so
   // that what follows the program starts on a clean one.
   leave_ += info.leave_screen.empty() ? info.clear : info.leave_screen;
