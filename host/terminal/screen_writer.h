@@ -28,6 +28,8 @@ class ScreenWriter {
   // What the terminal shows is unknown (start, resize): the next frame is
   // written whole.
   void Invalidate() { valid_ = false; }
+  // Something else moved the cursor (a picture written at it).
+  void ForgetCursor() { at_col_ = at_row_ = -1; }
 
   // Appends to `out` the bytes that make the terminal show `frame` with
   // `cursor`. `frame` must be as large as the terminal.

@@ -266,6 +266,8 @@ TerminalSize TerminalSession::Size() const {
   size.cols = ws.ws_col;
   size.rows = ws.ws_row;
   if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
+    size.pixel_width = ws.ws_xpixel;
+    size.pixel_height = ws.ws_ypixel;
     size.cell_aspect = (static_cast<double>(ws.ws_ypixel) / ws.ws_row) /
                        (static_cast<double>(ws.ws_xpixel) / ws.ws_col);
   }
