@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 namespace host {
 
@@ -143,6 +144,19 @@ ParsedOptions ParseHostOptions(int argc, const char* const* argv) {
       } else {
         return fail("--dots takes 9 or 8, not \"" + std::string(value) + "\"");
       }
+    } else if (name == "--graphics") {
+      constexpr std::pair<std::string_view, Graphics> kGraphics[] = {
+          {"auto", Graphics::kAuto},   {"sixel", Graphics::kSixel},   {"kitty", Graphics::kKitty},
+          {"iterm", Graphics::kIterm}, {"blocks", Graphics::kBlocks},
+      };
+      if (!needs_value(name)) return fail("--graphics needs auto, sixel, kitty, iterm or blocks");
+      auto it = std::find_if(std::begin(kGraphics), std::end(kGraphics),
+                             [&](const auto& g) { return g.first == value; });
+      if (it == std::end(kGraphics)) {
+        return fail("--graphics takes auto, sixel, kitty, iterm or blocks, not \"" +
+                    std::string(value) + "\"");
+      }
+      o.graphics = it->second;
     } else {
       return fail("unknown option \"" + std::string(arg) + "\" (see --help)");
     }
@@ -187,6 +201,9 @@ std::string HostOptionsHelp(const std::string& program) {
          "                       pixel; smooth: a linear filter\n"
          "  --dots=9|8           text character cells 9 dots wide (720x400, default) or 8\n"
          "                       (640x400)\n"
+         "  --graphics=auto|sixel|kitty|iterm|blocks\n"
+         "                       terminal: mode 13h as a picture in that protocol, or in\n"
+         "                       half blocks (auto: what the terminal says it shows)\n"
          "  -h, --help           this text\n"
          "\n"
          "Key script tokens, separated by blanks or commas:\n"

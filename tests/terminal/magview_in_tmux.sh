@@ -179,6 +179,15 @@ walk walk80x24 80 24
 walk walk60x20 60 20
 tm resize-window -t t -x 100 -y 50
 
+# --- a locale that is not UTF-8: lines through the terminal's line-drawing
+# set, the rest in ASCII, no UTF-8 bytes ---
+start ascii env LC_ALL=C ./magview -C issue --mute
+expect_screen "ascii: contents menu" "SUMARIO" 30
+expect_screen "ascii: letters without accents" "Musica FM" 2
+if screen | LC_ALL=C grep -q $'[\x80-\xff]'; then fail "ascii: bytes beyond ASCII"; else pass; fi
+tm send-keys -t t C-c
+expect_restored ascii 255
+
 # --- the fatal signals: the terminal put back, the process still ended by
 # its signal (as the shell and a parent see it) ---
 cat > "$work/how_it_ended.py" <<'PY'
