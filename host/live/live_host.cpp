@@ -178,8 +178,8 @@ void LiveHost::WaitForKey(std::uint64_t deadline_us) {
 void LiveHost::Present() {
   HaltOnEndSignal();
   if (!platform::ScreenChangedSincePresent()) return;
-  display_->Show(platform::Vga(), NowMicros());
   platform::MarkPresented();
+  display_->Show(platform::ShownFrame(), NowMicros());
 }
 
 void LiveHost::KeyTaken(const platform::KeyEntry& key) {

@@ -37,7 +37,9 @@ class LiveDisplay {
   virtual bool Open(std::string* error) = 0;
   // Safe to call twice.
   virtual void Close() = 0;
-  // A new frame: `vga` as it is now. The display keeps what it needs.
+  // A new frame: `vga` is the PC's record of the frame shown
+  // (platform::ShownFrame()), unchanged until the next Show, so a display
+  // may draw from it again (blink, redraw) without a copy of its own.
   virtual void Show(const platform::VgaState& vga, std::uint64_t now_us) = 0;
   // Brings the display up to `now_us`: blink phases, a frame held back
   // until the display's next refresh.

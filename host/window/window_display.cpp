@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <limits>
 
+#include "host/keys/bios_keys.h"
 #include "host/render/png_writer.h"
-#include "host/window/bios_keys.h"
 #include "host/window/host_keys.h"
 #include "host/window/pictures_folder.h"
 #include "platform/clock.h"
@@ -17,6 +17,27 @@
 namespace host::window {
 
 namespace {
+
+using keys::KeyAction;
+using keys::TextToKeys;
+
+// SDL's scan codes are the USB HID usages the key table is numbered by.
+static_assert(SDL_SCANCODE_A == static_cast<int>(keys::KeyCode::kA));
+static_assert(SDL_SCANCODE_RETURN == static_cast<int>(keys::KeyCode::kReturn));
+static_assert(SDL_SCANCODE_F12 == static_cast<int>(keys::KeyCode::kF12));
+static_assert(SDL_SCANCODE_UP == static_cast<int>(keys::KeyCode::kUp));
+static_assert(SDL_SCANCODE_KP_PERIOD == static_cast<int>(keys::KeyCode::kKpPeriod));
+static_assert(SDL_SCANCODE_NONUSBACKSLASH == static_cast<int>(keys::KeyCode::kNonusbackslash));
+
+KeyAction TranslateKeyDown(SDL_Scancode scancode, std::uint16_t mod) {
+  keys::Modifiers mods;
+  mods.shift = mod & KMOD_SHIFT;
+  mods.ctrl = mod & KMOD_CTRL;
+  mods.left_alt = mod & KMOD_LALT;
+  mods.right_alt = mod & KMOD_RALT;
+  mods.num_lock = mod & KMOD_NUM;
+  return keys::TranslateKeyDown(static_cast<keys::KeyCode>(scancode), mods);
+}
 
 std::int64_t SteadyNanos() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -225,21 +246,12 @@ void WindowDisplay::Close() {
 
 void WindowDisplay::Show(const platform::VgaState& vga, std::uint64_t now_us) {
   if (!renderer_) return;
-  shown_.mode = vga.mode;
-  shown_.dac = vga.dac;
-  shown_.attribute_palette = vga.attribute_palette;
-  shown_.cursor_row = vga.cursor_row;
-  shown_.cursor_col = vga.cursor_col;
-  shown_.cursor_start = vga.cursor_start;
-  shown_.cursor_end = vga.cursor_end;
+  shown_ = &vga;
   if (vga.mode == platform::kModeGraphics) {
-    std::memcpy(shown_.graphics.data(), vga.graphics.data(), platform::kGraphicsPixels);
     blinking_ = cursor_shown_ = false;
   } else {
-    shown_.text = vga.text;
-    shown_.font = vga.font;
-    dac_.Update(shown_.dac);
-    blinking_ = TextCellsBlink(shown_, dac_);
+    dac_.Update(vga.dac);
+    blinking_ = TextCellsBlink(vga, dac_);
     cursor_shown_ = vga.cursor_row < platform::kTextRows &&
                     vga.cursor_col < platform::kTextColumns &&
                     !render::MapCursorShape(vga.cursor_start, vga.cursor_end).empty();
@@ -256,7 +268,7 @@ void WindowDisplay::Render(std::uint64_t now_us) {
   options.blink_on = phase.characters_on;
   options.cursor_visible_phase = phase.cursor_on;
   options.dots = config_.dots;
-  render::RenderFrame(shown_, dac_, options, image_);
+  render::RenderFrame(*shown_, dac_, options, image_);
   drawn_phase_ = phase;
 
   const Size size{image_.width, image_.height};
@@ -344,7 +356,7 @@ void WindowDisplay::Update(std::uint64_t now_us) {
     title_restore_at_us_ = platform::kForever;
   }
   if (!have_frame_) return;
-  if (shown_.mode != platform::kModeGraphics && (blinking_ || cursor_shown_)) {
+  if (shown_->mode != platform::kModeGraphics && (blinking_ || cursor_shown_)) {
     const BlinkPhase phase = BlinkPhaseAt(now_us);
     const bool changed = (blinking_ && phase.characters_on != drawn_phase_.characters_on) ||
                          (cursor_shown_ && phase.cursor_on != drawn_phase_.cursor_on);
@@ -359,7 +371,7 @@ void WindowDisplay::Update(std::uint64_t now_us) {
 std::uint64_t WindowDisplay::NextDueMicros(std::uint64_t now_us) {
   std::uint64_t next = std::min(pointer_hide_at_us_, title_restore_at_us_);
   if (present_pending_) next = std::min(next, pending_at_us_);
-  if (have_frame_ && shown_.mode != platform::kModeGraphics && (blinking_ || cursor_shown_)) {
+  if (have_frame_ && shown_->mode != platform::kModeGraphics && (blinking_ || cursor_shown_)) {
     next = std::min(next, NextBlinkChange(now_us, cursor_shown_));
   }
   return next;
@@ -488,9 +500,9 @@ void WindowDisplay::Screenshot() {
   if (!have_frame_) return;
   // The picture --png writes of this moment.
   render::IndexedImage picture;
-  render::RenderFrame(shown_, render::RenderOptions{}, picture);
+  render::RenderFrame(*shown_, render::RenderOptions{}, picture);
   render::DacTable dac;
-  dac.Update(shown_.dac);
+  dac.Update(shown_->dac);
   const std::filesystem::path path = NewScreenshotPath(PicturesFolder(), config_.title);
   std::string error;
   if (render::WritePng(path, picture, dac.colours(), &error)) {

@@ -76,7 +76,7 @@ class WindowDisplay : public live::LiveDisplay {
   // Wakes the event wait with an event of our own when a signal ends the run.
   EndSignalWatch signal_watch_;
 
-  platform::VgaState shown_;  // the frame last handed over
+  const platform::VgaState* shown_ = nullptr;  // the PC's frame last shown, kept there
   bool have_frame_ = false;
   bool blinking_ = false;  // some visible character has attribute bit 7
   bool cursor_shown_ = false;
