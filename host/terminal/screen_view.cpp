@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/terminal/screen_writer.h"
+
 namespace host::terminal {
 
 namespace {
@@ -34,7 +36,7 @@ CellBox ChangedCells(const CellGrid& before, const CursorState& before_cursor,
   };
   for (int row = 0; row < after.rows; ++row) {
     for (int col = 0; col < after.cols; ++col) {
-      if (!(before.At(col, row) == after.At(col, row))) include(col, row);
+      if (!SameLook(before.At(col, row), after.At(col, row))) include(col, row);
     }
   }
   if (after_cursor.visible && !(before_cursor == after_cursor)) {

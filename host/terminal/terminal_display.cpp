@@ -89,6 +89,12 @@ void TerminalDisplay::Draw(bool new_frame) {
     BuildTextCells(*shown_, dac_, info_.colour_mode, info_.blink, kTextColumns, kTextRows, screen_,
                    screen_cursor_);
     view_.Resize(size_.cols, size_.rows, kTextColumns, kTextRows);
+    if (last_screen_.cols != kTextColumns) {
+      // Before the first text frame: what a cleared terminal shows.
+      const std::uint32_t black = TerminalColour(info_.colour_mode, 0);
+      last_screen_.Reset(kTextColumns, kTextRows, Cell{U' ', 0, black, false});
+      last_screen_cursor_ = CursorState{};
+    }
     if (new_frame) {
       view_.Follow(ChangedCells(last_screen_, last_screen_cursor_, screen_, screen_cursor_));
       last_screen_ = screen_;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/keys/bios_keys.h"
+#include "host/window/sdl_keys.h"
 
 namespace host::window {
 namespace {
@@ -24,11 +24,7 @@ TEST(HostKeys, PrintScreenAndPauseAreTheWindowsNotTheProgramsKeys) {
     EXPECT_EQ(HostKeyOf(c.scancode, c.mod), c.host) << SDL_GetScancodeName(c.scancode);
     // A host key is never a key of the BIOS as well.
     if (c.host != HostKey::kNone) {
-      keys::Modifiers mods;
-      mods.ctrl = c.mod & KMOD_CTRL;
-      mods.left_alt = c.mod & KMOD_LALT;
-      EXPECT_EQ(keys::TranslateKeyDown(static_cast<keys::KeyCode>(c.scancode), mods).kind,
-                keys::KeyAction::Kind::kNone);
+      EXPECT_EQ(TranslateKeyDown(c.scancode, c.mod).kind, keys::KeyAction::Kind::kNone);
     }
   }
 }
