@@ -11,7 +11,7 @@
 #                    before back;
 #   none             the --audio WAV's header matching its data, and the data
 #                    covering the program time up to the end.
-# The cases run at once, up to 51 at a time. Prints one line per case with
+# The cases of a wave of signals run at once. Prints one line per case with
 # the time from the signal to the end of the process (and, where the
 # program's standard output is a file, to the end of its shut-down: the last
 # screen printed). Exit 77 (skipped) when Xvfb or tmux is missing and nothing
@@ -43,7 +43,6 @@ trap cleanup EXIT
 # The sanitizer build's leak check at exit takes most of a second on its
 # own; its limit is set wider by the build (END_SIGNAL_LIMIT_MS).
 limit_ms=${END_SIGNAL_LIMIT_MS:-2000}
-signals=(TERM HUP INT QUIT PIPE)
 declare -A signal_number=([TERM]=15 [HUP]=1 [INT]=2 [QUIT]=3 [PIPE]=13)
 
 # Phases: program | name | host options | snapshot that marks the phase |
@@ -262,30 +261,31 @@ else
 fi
 
 declare -a case_dirs=() case_names=() case_pids=()
-# At most this many cases at once: the live hosts keep real time, and a
-# machine loaded by too many at once puts them behind their phases.
-most_at_once=${END_SIGNAL_CASES_AT_ONCE:-51}
 n=0
-for host in "${hosts[@]}"; do
-  if [ "$host" = none ]; then phases=("${headless_phases[@]}"); else phases=("${live_phases[@]}"); fi
-  for phase in "${phases[@]}"; do
-    IFS='|' read -r program name options marker settle mark_text <<<"$phase"
-    for sig in "${signals[@]}"; do
-      while (($(jobs -rp | wc -l) >= most_at_once)); do wait -n; done
-      n=$((n + 1))
-      dir="$work/c$n"
-      case_dirs+=("$dir")
-      case_names+=("$(printf '%-8s %-7s %-15s SIG%-4s' "$host" "$program" "$name" "$sig")")
-      if [ "$host" = terminal ]; then
-        run_tmux_case "$dir" "$program" "$options" "$marker" "$settle" "$mark_text" "$sig" "c$n" &
-      else
-        run_child_case "$dir" "$host" "$program" "$options" "$marker" "$settle" "$mark_text" "$sig" &
-      fi
-      case_pids+=($!)
+# In two waves of signals: the live hosts keep real time, and a machine
+# loaded by all cases at once puts them behind their phases.
+for wave in "TERM HUP INT" "QUIT PIPE"; do
+  read -ra wave_signals <<<"$wave"
+  for host in "${hosts[@]}"; do
+    if [ "$host" = none ]; then phases=("${headless_phases[@]}"); else phases=("${live_phases[@]}"); fi
+    for phase in "${phases[@]}"; do
+      IFS='|' read -r program name options marker settle mark_text <<<"$phase"
+      for sig in "${wave_signals[@]}"; do
+        n=$((n + 1))
+        dir="$work/c$n"
+        case_dirs+=("$dir")
+        case_names+=("$(printf '%-8s %-7s %-15s SIG%-4s' "$host" "$program" "$name" "$sig")")
+        if [ "$host" = terminal ]; then
+          run_tmux_case "$dir" "$program" "$options" "$marker" "$settle" "$mark_text" "$sig" "c$n" &
+        else
+          run_child_case "$dir" "$host" "$program" "$options" "$marker" "$settle" "$mark_text" "$sig" &
+        fi
+        case_pids+=($!)
+      done
     done
   done
+  wait "${case_pids[@]}"
 done
-wait "${case_pids[@]}"
 
 failures=0
 for i in "${!case_dirs[@]}"; do
