@@ -27,7 +27,6 @@ work=$(mktemp -d)
 xvfb_pid=
 socket="$work/tmux.socket"
 tm() { tmux -S "$socket" -f /dev/null "$@"; }
-# shellcheck disable=SC2317  # run by the trap
 cleanup() {
   for pid_file in "$work"/*/pid; do
     [ -s "$pid_file" ] && kill -KILL "$(cat "$pid_file")" 2>/dev/null
