@@ -157,7 +157,6 @@ DosFile DosFile::Open(std::string_view dos_name, Where where) {
   int error = 0;
   std::optional<DosFile> file = TryOpen(dos_name, &error);
   if (!file) {
-    ResolvedName resolved = ResolveDosName(dos_name);
     std::string looked = (Config().start_directory / "").string();
     RunError(error,
              "cannot open " + std::string(dos_name) + ": " + DosErrorText(error) + " (looked in " +

@@ -30,7 +30,7 @@ class HostLink {
   virtual void Present() = 0;
 
   // The program took `key` from the buffer (for an extended key, its first read).
-  virtual void KeyTaken(const KeyEntry& key) { (void)key; }
+  virtual void KeyTaken(const KeyEntry& /*key*/) {}
 
   // Byte 7 was written to the console.
   virtual void Bell() {}
