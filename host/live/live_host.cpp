@@ -158,6 +158,10 @@ void LiveHost::Present() {
   platform::MarkPresented();
 }
 
+void LiveHost::Busy() {
+  HaltOnEndSignal();
+}
+
 void LiveHost::KeyTaken(const platform::KeyEntry& key) {
   HaltOnEndSignal();
   const std::uint64_t now = NowMicros();
