@@ -2,12 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <deque>
 #include <vector>
 
@@ -26,9 +29,6 @@ namespace {
 constexpr std::size_t kReadStepBytes = 64 * 1024;
 // As many links as the host itself follows in one name.
 constexpr int kMaxLinks = 40;
-
-// The program's own file, opened before anything can replace it.
-const int g_own_executable = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
 
 int OpenErrorCode(int host_errno, int otherwise) {
   if (host_errno == EMFILE || host_errno == ENFILE) return kErrorTooManyFiles;
@@ -49,21 +49,15 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 // The entry of directory `dir` called `name`, not following a link: the
 // exact name if it exists, otherwise the first (in name order) that matches
 // without regard to case. Fills `info`; gives 0 or an errno.
-int FindEntry(int dir, const std::string& name, std::string* found, struct stat* info,
+int FindEntry(const fs::path& dir, const std::string& name, std::string* found, struct stat* info,
               bool* case_differs) {
-  if (::fstatat(dir, name.c_str(), info, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (::lstat((dir / name).c_str(), info) == 0) {
     *found = name;
     return 0;
   }
   if (errno != ENOENT) return errno;
-  int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return errno;
-  DIR* entries = ::fdopendir(listing);
-  if (entries == nullptr) {
-    int error = errno;
-    ::close(listing);
-    return error;
-  }
+  DIR* entries = ::opendir(dir.c_str());
+  if (entries == nullptr) return errno;
   std::optional<std::string> best;
   while (dirent* entry = ::readdir(entries)) {
     std::string_view entry_name = entry->d_name;
@@ -71,10 +65,26 @@ int FindEntry(int dir, const std::string& name, std::string* found, struct stat*
   }
   ::closedir(entries);
   if (!best) return ENOENT;
-  if (::fstatat(dir, best->c_str(), info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  if (::lstat((dir / *best).c_str(), info) != 0) return errno;
   *found = *best;
   *case_differs = true;
   return 0;
+}
+
+// Opens for reading a path that has no symbolic link in it (walked so), and
+// refuses one that has come to have one since (ELOOP): where the kernel can,
+// for every component, otherwise for the last. Without blocking, so that a
+// named pipe cannot hold the open; O_NONBLOCK means nothing to a plain file.
+int OpenWithoutLinks(const fs::path& path) {
+  constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
+  open_how how{};
+  how.flags = kFlags;
+  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  long fd = ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+  if (fd >= 0 || (errno != ENOSYS && errno != EPERM && errno != E2BIG)) {
+    return static_cast<int>(fd);
+  }
+  return ::open(path.c_str(), kFlags);
 }
 
 std::vector<std::string> Split(std::string_view text, bool dos) {
@@ -142,12 +152,20 @@ ResolvedName ResolveDosName(std::string_view dos_name, const fs::path& start_dir
     steps.push_back({part, k});
   }
 
-  // The directories walked, each open; the first is the one nothing may
-  // leave: the start directory until the name's first directory is reached.
-  std::vector<HostFd> dirs;
-  dirs.emplace_back(::open(start_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dirs.back().get() < 0) return Refuse(result, OpenErrorCode(errno, kErrorPathNotFound));
-  std::vector<std::string> walked;  // the names below the start directory, as found
+  // The directory nothing may leave (the start directory until the name's
+  // first directory is reached, then that one) as a path with no link in
+  // it, and the names walked below it. No descriptor is held but the file's,
+  // so a walk needs no more of them than an open.
+  char* real = ::realpath(start_dir.c_str(), nullptr);
+  if (real == nullptr) return Refuse(result, kErrorPathNotFound);
+  fs::path root = real;
+  std::free(real);
+  std::vector<std::string> below;
+  auto here = [&] {
+    fs::path path = root;
+    for (const std::string& name : below) path /= name;
+    return path;
+  };
   bool rooted = false;
   int links = 0;
   while (!steps.empty()) {
@@ -155,15 +173,15 @@ ResolvedName ResolveDosName(std::string_view dos_name, const fs::path& start_dir
     steps.pop_front();
     if (step.name.empty() || step.name == ".") continue;  // only in a link's target
     if (step.name == "..") {
-      if (dirs.size() == 1) return Refuse(result, kErrorPathNotFound, true);
-      dirs.pop_back();
-      walked.pop_back();
+      if (below.empty()) return Refuse(result, kErrorPathNotFound, true);
+      below.pop_back();
       continue;
     }
     const bool last = steps.empty();
+    const fs::path dir = here();
     std::string found;
     struct stat info {};
-    int error = FindEntry(dirs.back().get(), step.name, &found, &info, &result.case_differs);
+    int error = FindEntry(dir, step.name, &found, &info, &result.case_differs);
     if (error != 0) {
       int code = last && error == ENOENT ? kErrorFileNotFound : kErrorPathNotFound;
       return Refuse(result, OpenErrorCode(error, code));
@@ -171,7 +189,7 @@ ResolvedName ResolveDosName(std::string_view dos_name, const fs::path& start_dir
     if (S_ISLNK(info.st_mode)) {
       if (++links > kMaxLinks) return Refuse(result, kErrorPathNotFound);
       std::string target(PATH_MAX, '\0');
-      ssize_t n = ::readlinkat(dirs.back().get(), found.c_str(), target.data(), target.size());
+      ssize_t n = ::readlink((dir / found).c_str(), target.data(), target.size());
       if (n <= 0) return Refuse(result, kErrorPathNotFound);
       target.resize(static_cast<std::size_t>(n));
       if (target.front() == '/') return Refuse(result, kErrorPathNotFound, true);
@@ -183,43 +201,35 @@ ResolvedName ResolveDosName(std::string_view dos_name, const fs::path& start_dir
     }
     if (S_ISDIR(info.st_mode)) {
       if (last) return Refuse(result, kErrorAccessDenied);
-      int fd = ::openat(dirs.back().get(), found.c_str(),
-                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (fd < 0) return Refuse(result, OpenErrorCode(errno, kErrorPathNotFound));
-      dirs.emplace_back(fd);
-      walked.push_back(found);
+      below.push_back(found);
       // The name's first directory, reached (through its links, if any):
       // from here on nothing may leave it.
       if (!rooted && steps.front().part != step.part) {
         rooted = true;
-        dirs.erase(dirs.begin(), dirs.end() - 1);
+        root = here();
+        below.clear();
       }
       continue;
     }
     if (!last) return Refuse(result, kErrorPathNotFound);
-    // Without blocking, so that a named pipe cannot hold the open; anything
-    // but a plain file (a pipe, a device) is refused as DOS refuses a
-    // directory. O_NONBLOCK means nothing to a plain file.
-    int fd =
-        ::openat(dirs.back().get(), found.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    int fd = OpenWithoutLinks(dir / found);
     if (fd < 0) {
       int code = errno == ENOENT  ? kErrorFileNotFound
-                 : errno == ELOOP ? kErrorPathNotFound  // made a link meanwhile
+                 : errno == ELOOP ? kErrorPathNotFound  // a link in it since
                                   : kErrorAccessDenied;
       return Refuse(result, OpenErrorCode(errno, code));
     }
     result.file.Reset(fd);
+    // Anything but a plain file (a pipe, a device) is refused as DOS refuses
+    // a directory.
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
       return Refuse(result, kErrorAccessDenied);
     }
-    walked.push_back(found);
     result.size = static_cast<std::uint64_t>(info.st_size);
+    result.host_path = dir / found;
   }
-  result.host_path = start_dir;
-  for (const std::string& name : walked) result.host_path /= name;
   return result;
 }
-
 DosFile::DosFile(HostFd fd, std::uint64_t size, std::string dos_name)
     : fd_(std::move(fd)),
       size_(static_cast<std::uint32_t>(std::min<std::uint64_t>(size, 0xFFFFFFFF))),
@@ -247,10 +257,12 @@ DosFile DosFile::Open(std::string_view dos_name, Where where) {
 
 DosFile DosFile::OpenOwnExecutable(Where where) {
   // A program file named by the configuration is opened by its name; the
-  // running program's own through the descriptor taken at its start.
+  // running program's own through /proc/self/exe, which is the file it was
+  // started from even when its path now names another file or none. (A
+  // descriptor kept from the start would do as well, but would take one of
+  // the few a low descriptor limit leaves for the whole run.)
   const fs::path& named = Config().executable;
-  HostFd fd(named.empty() ? ::fcntl(g_own_executable, F_DUPFD_CLOEXEC, 0)
-                          : ::open(named.c_str(), O_RDONLY | O_CLOEXEC));
+  HostFd fd(::open(named.empty() ? "/proc/self/exe" : named.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat info {};
   if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0) {
     int code = OpenErrorCode(errno, errno == ENOENT ? kErrorFileNotFound : kErrorAccessDenied);
