@@ -13,7 +13,7 @@
 #include "music/hsc_replayer.h"
 #include "music/hsc_song.h"
 #include "music/resident_player.h"
-#include "platform/timer.h"
+#include "platform/pc.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The resident player: a few samples while it plays and while it fades
   // show that rendering copes with the chip state; more would only cost the
   // emulator's time. Once stopped, a whole buffer must be silent.
-  platform::ResetTimer();
+  platform::ThePc().timer.Reset();
   music::PlayerStart(block.get(), static_cast<std::uint32_t>(size));
   std::int16_t samples[256];
   platform::RunTimerUntil(200000);  // 3 ticks

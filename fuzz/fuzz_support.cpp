@@ -7,19 +7,12 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <string>
 
-#include "platform/frame_tracker.h"
-#include "platform/heap.h"
-#include "platform/host_link.h"
-#include "platform/keyboard.h"
 #include "platform/machine.h"
-#include "platform/music_status.h"
-#include "platform/run_error.h"
-#include "platform/timer.h"
 #include "platform/vga_state.h"
 #include "platform/video_bios.h"
+#include "platform/virtual_host.h"
 
 namespace fuzz {
 
@@ -31,18 +24,7 @@ namespace fs = std::filesystem;
 constexpr int kLastWritable = platform::kGraphicsPixels + 62;
 constexpr std::uint8_t kGuardByte = 0x5A;
 
-class NoKeysHost : public platform::HostLink {
- public:
-  std::uint64_t NowMicros() override { return now_us_; }
-  void WaitUntil(std::uint64_t until_us) override { now_us_ = std::max(now_us_, until_us); }
-  void WaitForKey(std::uint64_t /*deadline_us*/) override { platform::Halt(124); }
-  void Present() override { platform::MarkPresented(); }
-
- private:
-  std::uint64_t now_us_ = 0;
-};
-
-NoKeysHost g_host;
+platform::VirtualHost g_host;
 platform::MachineConfig g_config;
 
 // Removes the start directory at exit. It keeps its own copy of the path:
@@ -78,34 +60,10 @@ const fs::path& StartDirectory() {
   return dir;
 }
 
-// The VGA right after boot (mode 3) and after a switch to mode 13h from there.
-struct BootedStates {
-  platform::VgaState text;
-  platform::VgaState graphics;
-};
-
-const BootedStates& Booted() {
-  static const std::unique_ptr<BootedStates> states = [] {
-    auto s = std::make_unique<BootedStates>();
-    g_config.start_directory = StartDirectory();
-    platform::BootMachine(g_config, &g_host);
-    s->text = platform::Vga();
-    platform::BiosSetVideoMode(platform::kModeGraphics);
-    s->graphics = platform::Vga();
-    return s;
-  }();
-  return *states;
-}
-
-// What BootMachine resets, with the VGA copied from the booted state.
-void PowerOn(const platform::VgaState& vga) {
-  g_host = NoKeysHost();
-  platform::ResetTimer();
-  platform::ResetHeap(g_config.heap_bytes);
-  platform::Keyboard().Clear();
-  platform::ReportMusicStatus(platform::MusicStatus::kEmpty);
-  platform::Vga() = vga;
-  platform::ResetFrameTracker();
+void PowerOn() {
+  g_config.start_directory = StartDirectory();
+  g_host = platform::VirtualHost();
+  platform::BootMachine(g_config, &g_host);
 }
 
 void WriteFile(std::string_view relative, const std::uint8_t* data, std::size_t size) {
@@ -134,23 +92,15 @@ void SetOwnExecutable(std::string_view relative) {
 }
 
 void BootWithFile(std::string_view relative, const std::uint8_t* data, std::size_t size) {
-  const BootedStates& booted = Booted();
   WriteFile(relative, data, size);
-  PowerOn(booted.text);
+  PowerOn();
 }
 
 void BootWithFileInGraphicsMode(std::string_view relative, const std::uint8_t* data,
                                 std::size_t size) {
-  const BootedStates& booted = Booted();
   WriteFile(relative, data, size);
-  PowerOn(booted.graphics);
-}
-
-void RunGuarded(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const platform::ProgramHalt&) {
-  }
+  PowerOn();
+  platform::BiosSetVideoMode(platform::kModeGraphics);
 }
 
 void GuardGraphicsTail() {

@@ -7,6 +7,7 @@
 #include "platform/frame_tracker.h"
 #include "platform/host_link.h"
 #include "platform/keyboard.h"
+#include "platform/pc.h"
 #include "platform/run_error.h"
 #include "platform/vga_state.h"
 
@@ -14,15 +15,8 @@ namespace platform::console {
 
 namespace {
 
-struct ConsoleState {
-  std::uint8_t attribute = 0x07;
-  bool scan_pending = false;  // the second read of an extended key
-  std::uint8_t pending_scan = 0;
-};
-
 ConsoleState& State() {
-  static ConsoleState state;
-  return state;
+  return ThePc().console;
 }
 
 void ScrollUp() {

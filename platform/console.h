@@ -8,6 +8,13 @@
 
 namespace platform::console {
 
+// The console's own state, kept by the PC (platform/pc.h).
+struct ConsoleState {
+  std::uint8_t attribute = 0x07;
+  bool scan_pending = false;  // the second read of an extended key
+  std::uint8_t pending_scan = 0;
+};
+
 // The attribute under the cursor, blink cleared, becomes the current one.
 void Initialise();
 

@@ -2,27 +2,17 @@
 
 #include <cstring>
 
-#include "platform/vga_state.h"
+#include "platform/pc.h"
 
 namespace platform {
 
-namespace {
-
-// What was last shown; compared whole, since the programs write the screen
-// memory directly. 70 KB of memcmp costs a few microseconds.
-VgaState& Shown() {
-  static VgaState shown;
-  return shown;
-}
-
-bool g_never_presented = true;
-
-}  // namespace
-
+// Only what the current mode shows counts: the text and the font in mode 3,
+// the 64000 pixels in mode 13h. 70 KB of memcmp costs a few microseconds.
 bool ScreenChangedSincePresent() {
   const VgaState& now = Vga();
-  const VgaState& shown = Shown();
-  if (g_never_presented) return true;
+  const FrameTracker& frames = ThePc().frames;
+  const VgaState& shown = frames.shown;
+  if (frames.never_presented) return true;
   if (now.mode != shown.mode || now.cursor_row != shown.cursor_row ||
       now.cursor_col != shown.cursor_col || now.cursor_start != shown.cursor_start ||
       now.cursor_end != shown.cursor_end || now.dac != shown.dac ||
@@ -36,26 +26,13 @@ bool ScreenChangedSincePresent() {
 }
 
 void MarkPresented() {
-  const VgaState& now = Vga();
-  VgaState& shown = Shown();
-  shown.mode = now.mode;
-  shown.cursor_row = now.cursor_row;
-  shown.cursor_col = now.cursor_col;
-  shown.cursor_start = now.cursor_start;
-  shown.cursor_end = now.cursor_end;
-  shown.dac = now.dac;
-  shown.attribute_palette = now.attribute_palette;
-  if (now.mode == kModeGraphics) {
-    std::memcpy(shown.graphics.data(), now.graphics.data(), kGraphicsPixels);
-  } else {
-    shown.text = now.text;
-    shown.font = now.font;
-  }
-  g_never_presented = false;
+  FrameTracker& frames = ThePc().frames;
+  frames.shown = Vga();
+  frames.never_presented = false;
 }
 
-void ResetFrameTracker() {
-  g_never_presented = true;
+const VgaState& ShownFrame() {
+  return ThePc().frames.shown;
 }
 
 }  // namespace platform

@@ -1,12 +1,22 @@
 #pragma once
 // Tells whether what the display shows has changed since it was last shown:
 // mode, screen memory, DAC, attribute palette, font, cursor.
+#include "platform/vga_state.h"
+
 namespace platform {
+
+// The PC's record of what was last shown (platform/pc.h).
+struct FrameTracker {
+  VgaState shown;  // compared whole, since the programs write screen memory directly
+  bool never_presented = true;
+
+  // Boot: nothing has been shown yet.
+  void Reset() { never_presented = true; }
+};
 
 bool ScreenChangedSincePresent();
 void MarkPresented();
-
-// Boot: nothing has been shown yet.
-void ResetFrameTracker();
+// The frame as the last MarkPresented took it; it changes only at the next.
+const VgaState& ShownFrame();
 
 }  // namespace platform

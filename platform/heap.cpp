@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "platform/pc.h"
 #include "platform/run_error.h"
 
 namespace platform {
@@ -13,20 +14,8 @@ namespace {
 
 constexpr std::uint32_t kGranule = 8;
 
-struct Heap {
-  std::uint32_t budget = kDefaultHeapBytes;
-  std::map<std::uint32_t, std::uint32_t> free_ranges;               // start -> size, in the budget
-  std::map<void*, std::pair<std::uint32_t, std::uint32_t>> blocks;  // block -> (start, size)
-};
-
-Heap& TheHeap() {
-  static Heap heap;
-  static bool initialised = [] {
-    heap.free_ranges = {{0, heap.budget}};
-    return true;
-  }();
-  (void)initialised;
-  return heap;
+HeapState& TheHeap() {
+  return ThePc().heap;
 }
 
 std::uint32_t Rounded(std::uint32_t size) {
@@ -35,17 +24,16 @@ std::uint32_t Rounded(std::uint32_t size) {
 
 }  // namespace
 
-void ResetHeap(std::uint32_t budget_bytes) {
-  Heap& heap = TheHeap();
-  for (auto& [block, range] : heap.blocks) std::free(block);
-  heap.blocks.clear();
-  heap.budget = budget_bytes / kGranule * kGranule;
-  heap.free_ranges.clear();
-  if (heap.budget > 0) heap.free_ranges[0] = heap.budget;
+void HeapState::Reset(std::uint32_t budget_bytes) {
+  for (auto& [block, range] : blocks) std::free(block);
+  blocks.clear();
+  budget = budget_bytes / kGranule * kGranule;
+  free_ranges.clear();
+  if (budget > 0) free_ranges[0] = budget;
 }
 
 void* GetMem(std::uint32_t size, CallSite where) {
-  Heap& heap = TheHeap();
+  HeapState& heap = TheHeap();
   std::uint32_t need = Rounded(size == 0 ? 1 : size);
   if (size <= kMaxBlockBytes) {
     for (auto it = heap.free_ranges.begin(); it != heap.free_ranges.end(); ++it) {
@@ -67,7 +55,7 @@ void* GetMem(std::uint32_t size, CallSite where) {
 
 void FreeMem(void* block, std::uint32_t /*size*/) {
   if (block == nullptr) return;
-  Heap& heap = TheHeap();
+  HeapState& heap = TheHeap();
   auto found = heap.blocks.find(block);
   if (found == heap.blocks.end()) return;
   auto [start, size] = found->second;

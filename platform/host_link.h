@@ -36,7 +36,7 @@ class HostLink {
   virtual void Bell() {}
 };
 
-// The host the platform runs on; set by BootMachine.
+// The host the PC runs on; attached by BootMachine.
 HostLink& Host();
 
 }  // namespace platform

@@ -4,11 +4,6 @@
 
 namespace platform {
 
-KeyboardBuffer& Keyboard() {
-  static KeyboardBuffer buffer;
-  return buffer;
-}
-
 bool KeyboardBuffer::Push(KeyEntry key) {
   if (Full()) return false;
   entries_[(head_ + count_) % kCapacity] = std::move(key);

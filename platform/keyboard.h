@@ -32,6 +32,7 @@ class KeyboardBuffer {
   std::size_t count_ = 0;
 };
 
+// The PC's keyboard buffer (platform/pc.h).
 KeyboardBuffer& Keyboard();
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #pragma once
-// Boots the PC: every part of the platform set to its power-on state, the
-// video BIOS in mode 3, the host attached.
+// Boots the PC (platform/pc.h): every part of the platform set to its
+// power-on state, the video BIOS in mode 3, the host attached.
 #include <cstdint>
 #include <filesystem>
 

@@ -1,18 +1,14 @@
 #include "platform/music_status.h"
 
-#include <atomic>
+#include "platform/pc.h"
 
 namespace platform {
 
-namespace {
-std::atomic<MusicStatus> g_status{MusicStatus::kEmpty};
-}
-
 void ReportMusicStatus(MusicStatus status) {
-  g_status = status;
+  ThePc().music_status = status;
 }
 MusicStatus CurrentMusicStatus() {
-  return g_status;
+  return ThePc().music_status;
 }
 
 const char* MusicStatusName(MusicStatus status) {

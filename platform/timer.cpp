@@ -1,54 +1,48 @@
 #include "platform/timer.h"
 
-#include <atomic>
-
 #include "platform/clock.h"
+#include "platform/pc.h"
 
 namespace platform {
 
-namespace {
-std::atomic<UserTickHandler> g_handler{nullptr};
-std::uint64_t g_ticks_run = 0;
-}  // namespace
-
 std::recursive_mutex& InterruptLock() {
-  static std::recursive_mutex lock;
-  return lock;
+  return ThePc().timer.interrupt_lock;
 }
 
 void SetUserTickHandler(UserTickHandler handler) {
   std::lock_guard guard(InterruptLock());
-  g_handler = handler;
+  ThePc().timer.handler = handler;
 }
 
 UserTickHandler CurrentUserTickHandler() {
-  return g_handler;
+  return ThePc().timer.handler;
 }
 
 std::uint64_t RunTimerUntil(std::uint64_t t_us, BeforeTick before_tick, void* context) {
+  TimerState& timer = ThePc().timer;
   std::uint64_t due = TicksBy(t_us);
   std::uint64_t ran = 0;
-  while (g_ticks_run < due) {
-    std::uint64_t n = g_ticks_run + 1;
+  while (timer.ticks_run < due) {
+    std::uint64_t n = timer.ticks_run + 1;
     if (before_tick) before_tick(TickMicros(n), context);
     {
-      std::lock_guard guard(InterruptLock());
-      if (UserTickHandler handler = g_handler) handler();
+      std::lock_guard guard(timer.interrupt_lock);
+      if (UserTickHandler handler = timer.handler) handler();
     }
-    g_ticks_run = n;
+    timer.ticks_run = n;
     ++ran;
   }
   return ran;
 }
 
 std::uint64_t TicksRun() {
-  return g_ticks_run;
+  return ThePc().timer.ticks_run;
 }
 
-void ResetTimer() {
-  std::lock_guard guard(InterruptLock());
-  g_handler = nullptr;
-  g_ticks_run = 0;
+void TimerState::Reset() {
+  std::lock_guard guard(interrupt_lock);
+  handler = nullptr;
+  ticks_run = 0;
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // The BIOS user timer tick (interrupt 1Ch): one handler, called 18.2 times a
 // second of program time. The handler runs under the interrupt lock; the
 // program takes the same lock to change what the handler uses.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -24,7 +25,14 @@ std::uint64_t RunTimerUntil(std::uint64_t t_us, BeforeTick before_tick = nullptr
                             void* context = nullptr);
 std::uint64_t TicksRun();
 
-// Boot: no handler, no tick run yet.
-void ResetTimer();
+// The PC's timer (platform/pc.h).
+struct TimerState {
+  std::recursive_mutex interrupt_lock;
+  std::atomic<UserTickHandler> handler{nullptr};
+  std::uint64_t ticks_run = 0;
+
+  // Boot: no handler, no tick run yet.
+  void Reset();
+};
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #pragma once
 // The VGA card as the programs see it: screen memory, DAC, attribute
-// palette, font block 0, cursor. One instance, reset by BootMachine.
+// palette, font block 0, cursor. The PC's instance (platform/pc.h) is Vga().
 #include <array>
 #include <cstdint>
 

@@ -4,11 +4,6 @@
 
 namespace platform {
 
-VgaState& Vga() {
-  static VgaState state;
-  return state;
-}
-
 namespace {
 
 // The 64 EGA colours: bits 0-2 add 2/3 of blue, green, red; bits 3-5 add 1/3.
@@ -75,7 +70,51 @@ std::array<DacColour, 256> MakeGraphicsDac() {
   return dac;
 }
 
+void LoadFont(VgaState& vga, const std::uint8_t* glyphs, int count, int first,
+              int bytes_per_glyph) {
+  bytes_per_glyph = std::clamp(bytes_per_glyph, 0, kGlyphSlotBytes);
+  for (int g = 0; g < count; ++g) {
+    int code = (first + g) & 0xFF;
+    std::copy_n(glyphs + g * bytes_per_glyph, bytes_per_glyph,
+                vga.font.begin() + code * kGlyphSlotBytes);
+  }
+}
+
+void SetVideoMode(VgaState& vga, std::uint8_t mode) {
+  vga.mode = mode;
+  vga.graphics.fill(0);
+  for (int i = 0; i < kTextMemoryBytes; i += 2) {
+    vga.text[i] = ' ';
+    vga.text[i + 1] = 0x07;
+  }
+  if (mode == kModeGraphics) {
+    vga.dac = StandardGraphicsDac();
+    // Mode 13h maps the 16 attribute indices straight through.
+    for (int i = 0; i < 16; ++i) vga.attribute_palette[i] = static_cast<std::uint8_t>(i);
+  } else {
+    std::fill(vga.dac.begin(), vga.dac.end(), DacColour{0, 0, 0});
+    std::copy(StandardTextDac().begin(), StandardTextDac().end(), vga.dac.begin());
+    vga.attribute_palette = StandardTextAttributePalette();
+  }
+  vga.font.fill(0);
+  LoadFont(vga, BuiltInFont8x16().data(), 256, 0, kGlyphRows);
+  vga.cursor_row = vga.cursor_col = 0;
+  vga.cursor_start = 6;
+  vga.cursor_end = 7;
+  vga.dac_write_index = 0;
+  vga.dac_component = 0;
+}
+
 }  // namespace
+
+const VgaState& PowerOnVga() {
+  static const VgaState vga = [] {
+    VgaState state;
+    SetVideoMode(state, kModeText);
+    return state;
+  }();
+  return vga;
+}
 
 const std::array<DacColour, 64>& StandardTextDac() {
   static const auto dac = MakeTextDac();
@@ -95,29 +134,7 @@ const std::array<std::uint8_t, 16>& StandardTextAttributePalette() {
 }
 
 void BiosSetVideoMode(std::uint8_t mode) {
-  VgaState& vga = Vga();
-  vga.mode = mode;
-  vga.graphics.fill(0);
-  for (int i = 0; i < kTextMemoryBytes; i += 2) {
-    vga.text[i] = ' ';
-    vga.text[i + 1] = 0x07;
-  }
-  if (mode == kModeGraphics) {
-    vga.dac = StandardGraphicsDac();
-    // Mode 13h maps the 16 attribute indices straight through.
-    for (int i = 0; i < 16; ++i) vga.attribute_palette[i] = static_cast<std::uint8_t>(i);
-  } else {
-    std::fill(vga.dac.begin(), vga.dac.end(), DacColour{0, 0, 0});
-    std::copy(StandardTextDac().begin(), StandardTextDac().end(), vga.dac.begin());
-    vga.attribute_palette = StandardTextAttributePalette();
-  }
-  vga.font.fill(0);
-  BiosLoadUserFont(BuiltInFont8x16().data(), 256, 0, 0, kGlyphRows);
-  vga.cursor_row = vga.cursor_col = 0;
-  vga.cursor_start = 6;
-  vga.cursor_end = 7;
-  vga.dac_write_index = 0;
-  vga.dac_component = 0;
+  SetVideoMode(Vga(), mode);
 }
 
 void BiosSetCursorShape(std::uint8_t start, std::uint8_t end) {
@@ -133,13 +150,7 @@ void BiosSetCursorPosition(std::uint8_t row, std::uint8_t col) {
 void BiosLoadUserFont(const std::uint8_t* glyphs, int count, int first, int block,
                       int bytes_per_glyph) {
   if (block != 0) return;  // only font block 0 is shown in mode 3
-  bytes_per_glyph = std::clamp(bytes_per_glyph, 0, kGlyphSlotBytes);
-  VgaState& vga = Vga();
-  for (int g = 0; g < count; ++g) {
-    int code = (first + g) & 0xFF;
-    std::copy_n(glyphs + g * bytes_per_glyph, bytes_per_glyph,
-                vga.font.begin() + code * kGlyphSlotBytes);
-  }
+  LoadFont(Vga(), glyphs, count, first, bytes_per_glyph);
 }
 
 void BiosWriteDacBlock(int first, int count, const std::uint8_t* rgb) {

@@ -12,6 +12,9 @@ namespace platform {
 // homes the cursor and gives it the default shape.
 void BiosSetVideoMode(std::uint8_t mode);
 
+// The VGA as the BIOS leaves it at power-on: mode 3 set as above.
+const VgaState& PowerOnVga();
+
 // Function 01h: cursor shape, start value in CH and end value in CL.
 void BiosSetCursorShape(std::uint8_t start, std::uint8_t end);
 

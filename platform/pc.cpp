@@ -1,0 +1,40 @@
+#include "platform/pc.h"
+
+#include "platform/video_bios.h"
+
+namespace platform {
+
+Pc& ThePc() {
+  static Pc pc;
+  return pc;
+}
+
+void Pc::Boot(const MachineConfig& machine_config, HostLink* link) {
+  config = machine_config;
+  host = link;
+  timer.Reset();
+  heap.Reset(config.heap_bytes);
+  keyboard.Clear();
+  console = console::ConsoleState{};
+  music_status = MusicStatus::kEmpty;
+  vga = PowerOnVga();
+  frames.Reset();
+}
+
+VgaState& Vga() {
+  return ThePc().vga;
+}
+
+KeyboardBuffer& Keyboard() {
+  return ThePc().keyboard;
+}
+
+HostLink& Host() {
+  return *ThePc().host;
+}
+
+const MachineConfig& Config() {
+  return ThePc().config;
+}
+
+}  // namespace platform

@@ -1,0 +1,60 @@
+// magtool article encode SOURCE -o ARTICLE / article decode ARTICLE -o SOURCE
+#include <memory>
+
+#include "tools/magtool/article.h"
+#include "tools/magtool/commands/command_support.h"
+#include "tools/magtool/commands/commands.h"
+#include "tools/magtool/machine_session.h"
+
+namespace magtool {
+
+namespace {
+
+struct ArticleArguments {
+  std::string in, out;
+};
+
+int Encode(const ArticleArguments& a) {
+  Diagnostics d;
+  const EncodedArticle article = EncodeArticle(ReadTextFile(a.in), a.in, d);
+  d.Print();
+  if (article.bytes.empty()) return 1;
+  Emit(a.out, article.bytes, {a.in});
+  Note(a.out + ": " + Count(article.bodyLines, "line", "lines") + ", " +
+       Count(article.pages, "page", "pages"));
+  return 0;
+}
+
+int Decode(const ArticleArguments& a) {
+  Diagnostics d;
+  const std::string source = DecodeArticle(ReaderLines(ReadFile(a.in)), a.in, d);
+  d.Print();
+  Emit(a.out, source, {a.in});
+  return 0;
+}
+
+}  // namespace
+
+void AddArticleCommand(CLI::App& app, int& status) {
+  auto* article = app.add_subcommand("article", "Article files <-> UTF-8 sources with colour tags");
+  article->require_subcommand(1);
+  article->footer(
+      "Source: line 1 the author, line 2 the title (each at most 20 characters), then one line "
+      "per\n"
+      "screen row. Tags: {fg:X} text colour 0-F, {bg:X} background 0-7, {byte:HH} a raw byte,\n"
+      "{{ a brace, {page} alone on a line for a new page (23 rows). Colours hold across pages.");
+
+  auto e = std::make_shared<ArticleArguments>();
+  auto* encode = article->add_subcommand("encode", "UTF-8 source -> code page 437 article file");
+  encode->add_option("SOURCE", e->in, "The UTF-8 source")->required()->check(CLI::ExistingFile);
+  encode->add_option("-o,--output", e->out, "The article file (- for standard output)")->required();
+  encode->callback([e, &status] { status = Encode(*e); });
+
+  auto d = std::make_shared<ArticleArguments>();
+  auto* decode = article->add_subcommand("decode", "Code page 437 article file -> UTF-8 source");
+  decode->add_option("ARTICLE", d->in, "The article file")->required()->check(CLI::ExistingFile);
+  decode->add_option("-o,--output", d->out, "The UTF-8 source (- for standard output)")->required();
+  decode->callback([d, &status] { status = Decode(*d); });
+}
+
+}  // namespace magtool

@@ -1,0 +1,54 @@
+// magtool build SOURCES OUT [--dither]
+#include <cstdio>
+#include <memory>
+
+#include "tools/magtool/check.h"
+#include "tools/magtool/commands/command_support.h"
+#include "tools/magtool/commands/commands.h"
+#include "tools/magtool/issue_build.h"
+
+namespace magtool {
+
+namespace {
+
+struct BuildArguments {
+  std::string sources, out;
+  bool dither = false;
+};
+
+// 1 when the sources do not build or the built issue has findings.
+int RunBuild(const BuildArguments& a) {
+  BuildOptions options;
+  options.picture.dither = a.dither;
+  options.say = [](const std::string& s) { Note(s); };
+  Diagnostics d;
+  const bool built = BuildIssue(a.sources, a.out, options, d);
+  d.Print();
+  if (!built) return 1;
+  const CheckReport report = CheckIssue(a.out);
+  std::fputs(FormatReport(report).c_str(), stdout);
+  return report.clean() ? 0 : 1;
+}
+
+}  // namespace
+
+void AddBuildCommand(CLI::App& app, int& status) {
+  auto a = std::make_shared<BuildArguments>();
+  auto* build =
+      app.add_subcommand("build", "Make an issue from its sources (UTF-8 index and articles, ...)");
+  build->add_option("SOURCES", a->sources, "The sources' folder")
+      ->required()
+      ->check(CLI::ExistingDirectory);
+  build->add_option("OUT", a->out, "The issue's folder (res2/ is written there)")->required();
+  build->add_flag("--dither", a->dither, "Dither the intro picture when its colours are reduced");
+  build->footer(
+      "SOURCES holds kormalin.ini (UTF-8), articles/NAME.txt for each article it lists, the "
+      "contents\n"
+      "screen (contents.txt + contents.colours, contents.ans or kormali2.bin), the intro picture "
+      "as\n"
+      "NAME.png or NAME.pcx, and optionally fe_8x16.psf/.bdf/.fnt and the music module.\n"
+      "The built issue is then checked as `magtool check` does.");
+  build->callback([a, &status] { status = RunBuild(*a); });
+}
+
+}  // namespace magtool

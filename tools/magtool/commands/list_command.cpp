@@ -1,0 +1,39 @@
+// magtool list EXE
+#include <cstdio>
+#include <memory>
+
+#include "tools/magtool/commands/command_support.h"
+#include "tools/magtool/commands/commands.h"
+#include "tools/magtool/packer.h"
+
+namespace magtool {
+
+namespace {
+
+// 1 when the table has problems.
+int RunList(const std::string& exe) {
+  const PackedTable table = ReadPackedTable(exe);
+  if (!table.packed) {
+    std::printf("%s: no packed files (no trailer)\n", exe.c_str());
+    return 0;
+  }
+  std::printf("%s: program %u bytes, %zu packed file%s, trailer at %u (packer byte %u)\n",
+              exe.c_str(), table.programSize, table.files.size(),
+              table.files.size() == 1 ? "" : "s", table.trailerStart, table.packerByte);
+  std::printf("  #   offset      size\n");
+  for (const PackedEntry& e : table.files)
+    std::printf(" %2d %8u %9u\n", e.number, e.offset, e.size);
+  for (const std::string& p : table.problems) Note(p);
+  return table.problems.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+void AddListCommand(CLI::App& app, int& status) {
+  auto exe = std::make_shared<std::string>();
+  auto* list = app.add_subcommand("list", "Show the packed-file table of a program");
+  list->add_option("EXE", *exe, "The program")->required()->check(CLI::ExistingFile);
+  list->callback([exe, &status] { status = RunList(*exe); });
+}
+
+}  // namespace magtool

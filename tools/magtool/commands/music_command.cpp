@@ -1,0 +1,48 @@
+// magtool music render MODULE OUT.wav [--seconds N] [--fade]
+#include <memory>
+
+#include "tools/magtool/commands/command_support.h"
+#include "tools/magtool/commands/commands.h"
+#include "tools/magtool/music_render.h"
+
+namespace magtool {
+
+namespace {
+
+struct RenderArguments {
+  std::string in, out;
+  double seconds = 60;
+  bool fade = false;
+};
+
+// 1 when the module plays nothing.
+int Render(const RenderArguments& a) {
+  MusicRenderOptions options;
+  options.seconds = a.seconds;
+  options.fadeOut = a.fade;
+  options.progress = SecondsProgress(a.seconds, "rendering");
+  const MusicRenderResult result = RenderMusic(ReadFile(a.in), a.out, options, {a.in});
+  if (!result.loaded)
+    throw Error(a.in + ": the reader does not load it (no module or over 65535 bytes)");
+  Note(a.out + ": " + std::to_string(result.samples) + " samples" +
+       (result.silent ? ", all silent" : ""));
+  return result.silent ? 1 : 0;
+}
+
+}  // namespace
+
+void AddMusicCommand(CLI::App& app, int& status) {
+  auto* music = app.add_subcommand("music", "Music modules, played by the project's player");
+  music->require_subcommand(1);
+
+  auto a = std::make_shared<RenderArguments>();
+  auto* render = music->add_subcommand("render", "An HSC module -> WAV, as magview plays it");
+  render->add_option("MODULE", a->in, "The module (.hsc)")->required()->check(CLI::ExistingFile);
+  render->add_option("OUT", a->out, "The WAV file (16-bit mono at the chip's rate)")->required();
+  render->add_option("--seconds", a->seconds, "How long (default 60)")
+      ->check(CLI::Range(0.1, 3600.0));
+  render->add_flag("--fade", a->fade, "End with the reader's fade-out (3.5 s)");
+  render->callback([a, &status] { status = Render(*a); });
+}
+
+}  // namespace magtool

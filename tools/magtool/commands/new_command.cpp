@@ -1,0 +1,33 @@
+// magtool new DIR [--name NAME]
+#include <memory>
+
+#include "tools/magtool/commands/command_support.h"
+#include "tools/magtool/commands/commands.h"
+#include "tools/magtool/issue_build.h"
+
+namespace magtool {
+
+namespace {
+
+struct NewArguments {
+  std::string dir, name = "MI REVISTA";
+};
+
+int RunNew(const NewArguments& a) {
+  NewIssue(a.dir, a.name);
+  Note(a.dir + ": ready; magview -C " + a.dir + " shows it. Edit " + a.dir +
+       "/src and run: magtool build " + a.dir + "/src " + a.dir);
+  return 0;
+}
+
+}  // namespace
+
+void AddNewCommand(CLI::App& app, int& status) {
+  auto a = std::make_shared<NewArguments>();
+  auto* fresh = app.add_subcommand("new", "A new issue from a template, ready for magview");
+  fresh->add_option("DIR", a->dir, "A folder that does not exist yet (or is empty)")->required();
+  fresh->add_option("--name", a->name, "The magazine's name for the banner and the picture");
+  fresh->callback([a, &status] { status = RunNew(*a); });
+}
+
+}  // namespace magtool

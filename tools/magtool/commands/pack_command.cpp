@@ -1,0 +1,45 @@
+// magtool pack EXE FILE... -o OUT
+#include <memory>
+
+#include "tools/magtool/commands/command_support.h"
+#include "tools/magtool/commands/commands.h"
+#include "tools/magtool/packer.h"
+
+namespace magtool {
+
+namespace {
+
+struct PackArguments {
+  std::string exe, out;
+  std::vector<std::string> files;
+};
+
+int RunPack(const PackArguments& a) {
+  std::vector<Bytes> files;
+  std::vector<fs::path> inputs{a.exe};
+  for (const std::string& f : a.files) {
+    files.push_back(ReadFile(f));
+    inputs.emplace_back(f);
+  }
+  const Bytes packed = Pack(a.exe, files);
+  WriteFileAtomic(a.out, packed, inputs, a.exe);
+  Note(a.out + ": " + Count(files.size(), "file", "files") + " packed, " +
+       std::to_string(packed.size()) + " bytes");
+  return 0;
+}
+
+}  // namespace
+
+void AddPackCommand(CLI::App& app, int& status) {
+  auto a = std::make_shared<PackArguments>();
+  auto* pack = app.add_subcommand("pack", "Append files to the reader with the packer's trailer");
+  pack->add_option("EXE", a->exe, "The reader (magview)")->required()->check(CLI::ExistingFile);
+  pack->add_option("FILE", a->files, "Files to append, in order; picture 1 first (at most 25)")
+      ->required()
+      ->check(CLI::ExistingFile);
+  pack->add_option("-o,--output", a->out, "The packed program")->required();
+  pack->footer("A packed magview takes its intro picture from packed file 1 instead of res2/.");
+  pack->callback([a, &status] { status = RunPack(*a); });
+}
+
+}  // namespace magtool

@@ -1,0 +1,111 @@
+// magtool pcx from-png PNG -o PCX / pcx to-png PCX -o PNG
+#include <memory>
+
+#include "tools/magtool/commands/command_support.h"
+#include "tools/magtool/commands/commands.h"
+#include "tools/magtool/pcx.h"
+#include "tools/magtool/png_io.h"
+#include "tools/magtool/screen.h"
+
+namespace magtool {
+
+namespace {
+
+struct FromPngArguments {
+  std::string in, out, fit = "auto", background = "000000", preview;
+  bool dither = false;
+};
+
+struct ToPngArguments {
+  std::string in, out;
+  int scale = 1;
+  bool indexed = false;
+};
+
+Fit FitNamed(const std::string& name) {
+  return name == "contain"   ? Fit::kContain
+         : name == "cover"   ? Fit::kCover
+         : name == "stretch" ? Fit::kStretch
+                             : Fit::kAuto;
+}
+
+// "RRGGBB".
+std::array<std::uint8_t, 3> ParseBackground(const std::string& hex) {
+  if (hex.size() != 6 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    throw Error("--background takes six hex digits, RRGGBB");
+  const unsigned long rgb = std::stoul(hex, nullptr, 16);
+  return {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+          static_cast<std::uint8_t>(rgb)};
+}
+
+int FromPng(const FromPngArguments& a) {
+  PcxOptions options;
+  options.dither = a.dither;
+  options.fit = FitNamed(a.fit);
+  options.background = ParseBackground(a.background);
+  const ConvertedPicture picture = ConvertToPicture(ReadPng(a.in), options);
+  const PcxFile file = EncodePcx(picture.picture);
+  WriteFileAtomic(a.out, file.bytes, {a.in});
+  Note(a.out + ": " + std::to_string(picture.colours) + " colours" +
+       (picture.quantised ? " (reduced)" : "") + ", " + std::to_string(file.pixelDataSize) +
+       " bytes of coded pixels");
+  if (file.pixelDataSize > 65535)
+    Note(
+        "over 65535 bytes of coded pixels: this reader shows them all, the original program lost "
+        "the rows after the first 65535 bytes (try without --dither)");
+  if (!a.preview.empty()) WritePicture(a.preview, LoadPcxAsReader(file.bytes).image, {a.in, a.out});
+  return 0;
+}
+
+int ToPng(const ToPngArguments& a) {
+  const Bytes bytes = ReadFile(a.in);
+  const LoadedPicture loaded = LoadPcxAsReader(bytes);
+  if (loaded.pixelsDecoded < kPictureWidth * kPictureHeight)
+    Note(a.in + ": the data ends after " + std::to_string(loaded.pixelsDecoded) +
+         " pixels; the rest is black");
+  if (a.indexed) {
+    if (a.scale != 1) throw Error("--indexed keeps the picture's own size: no --scale");
+    WriteIndexedPng(a.out, IndexedFromLoaded(loaded, bytes), {a.in});
+    return 0;
+  }
+  WritePicture(a.out, a.scale == 1 ? loaded.image : Scale(loaded.image, a.scale, a.scale), {a.in});
+  return 0;
+}
+
+}  // namespace
+
+void AddPcxCommand(CLI::App& app, int& status) {
+  auto* pcx = app.add_subcommand("pcx", "The intro picture: PNG <-> 320x200 256-colour PCX");
+  pcx->require_subcommand(1);
+
+  auto f = std::make_shared<FromPngArguments>();
+  auto* fromPng = pcx->add_subcommand("from-png", "Any PNG -> the intro PCX");
+  fromPng->add_option("PNG", f->in, "The picture")->required()->check(CLI::ExistingFile);
+  fromPng->add_option("-o,--output", f->out, "The PCX file")->required();
+  fromPng->add_flag("--dither", f->dither, "Dither when colours have to be reduced (larger files)");
+  fromPng
+      ->add_option("--fit", f->fit,
+                   "auto (320x200 as it is, else contain), contain (all of it on the 4:3 screen), "
+                   "cover (fill it), stretch")
+      ->check(CLI::IsMember({"auto", "contain", "cover", "stretch"}));
+  fromPng->add_option("--background", f->background,
+                      "RRGGBB under transparency and in bars (default 000000)");
+  fromPng->add_option("--preview", f->preview, "Also a PNG of the result as the reader shows it");
+  fromPng->footer(
+      "A palette PNG of 320x200 keeps its colour numbers; a picture of at most 256 colours keeps "
+      "its\n"
+      "colours; any other is fitted to the 4:3 screen and reduced with libimagequant.");
+  fromPng->callback([f, &status] { status = FromPng(*f); });
+
+  auto t = std::make_shared<ToPngArguments>();
+  auto* toPng = pcx->add_subcommand("to-png", "A PCX through the reader's picture loader -> PNG");
+  toPng->add_option("PCX", t->in, "The picture")->required()->check(CLI::ExistingFile);
+  toPng->add_option("-o,--output", t->out, "The PNG (320x200 times the scale)")->required();
+  toPng->add_option("--scale", t->scale, "Whole enlargement factor")->check(CLI::Range(1, 8));
+  toPng->add_flag("--indexed", t->indexed,
+                  "A palette PNG with the picture's own colour numbers and palette, to edit and "
+                  "convert back unchanged");
+  toPng->callback([t, &status] { status = ToPng(*t); });
+}
+
+}  // namespace magtool
