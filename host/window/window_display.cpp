@@ -8,12 +8,23 @@
 #include <filesystem>
 #include <limits>
 
+#include "host/render/app_icon.h"
 #include "host/window/bios_keys.h"
 #include "platform/clock.h"
 
 namespace host::window {
 
 namespace {
+
+// The programs' own icon on the window (and in the task bar).
+void SetIcon(SDL_Window* window) {
+  render::Image icon = render::DrawAppIcon(64);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      icon.pixels.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_XRGB8888);
+  if (!surface) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
 
 std::int64_t SteadyNanos() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -98,6 +109,18 @@ bool WindowDisplay::Open(std::string* error) {
     return false;
   }
   video_initialised_ = true;
+  // With no window system SDL falls back to drivers that show nothing;
+  // those only when SDL_VIDEODRIVER asks for them.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !(asked && *asked)) {
+    *error =
+        "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are not set); use "
+        "--display=terminal or --display=none";
+    Close();
+    return false;
+  }
   // SDL_WaitEvent cannot watch the signal pipe: a thread does, and pushes an
   // event of our own, which wakes the wait from any thread.
   const Uint32 signal_event = SDL_RegisterEvents(1);
@@ -127,6 +150,7 @@ bool WindowDisplay::Open(std::string* error) {
     Close();
     return false;
   }
+  SetIcon(window_);
   if (!CreateRenderer(error)) {
     Close();
     return false;
