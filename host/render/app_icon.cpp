@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 namespace host::render {
 
@@ -47,6 +48,22 @@ Image DrawAppIcon(int size) {
     }
   }
   return icon;
+}
+
+std::string AppIconSvg() {
+  std::string svg =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" "
+      "viewBox=\"0 0 32 32\" shape-rendering=\"crispEdges\">\n";
+  for (const Box& box : kBoxes) {
+    char rect[160];
+    std::snprintf(rect, sizeof rect,
+                  "  <rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"#%06X\"/>\n",
+                  box.left, box.top, box.right - box.left, box.bottom - box.top,
+                  static_cast<unsigned>(box.colour));
+    svg += rect;
+  }
+  return svg + "</svg>\n";
 }
 
 }  // namespace host::render
