@@ -3,15 +3,22 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
+#include <system_error>
+#include <tuple>
+#include <vector>
 
 #include "kormalinta/version.h"
 
 #include "host/core/end_signals.h"
 #include "host/core/final_screen.h"
 #include "host/core/host_options.h"
+#include "host/core/output_file.h"
+#include "host/core/output_guard.h"
 #include "host/core/snapshot_writer.h"
 #include "host/core/wav_writer.h"
 #include "host/headless/headless_host.h"
@@ -26,6 +33,13 @@
 namespace apps {
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// The exit code of a run that could not go on for want of memory or a
+// thread (an exception no part of the program handles). No other way out
+// uses it.
+constexpr int kExitNoResources = 71;
 
 // The host for the display asked for (or chosen by what this computer has).
 std::unique_ptr<host::ProgramHost> MakeHost(const char* program_name, host::HostOptions& options,
@@ -43,10 +57,23 @@ std::unique_ptr<host::ProgramHost> MakeHost(const char* program_name, host::Host
                                               std::move(options.snapshot_at_us), snapshots, audio);
 }
 
+// What a run reads: the data folder (any spelling of res2, as DOS names are
+// matched without regard to case) and the program's own file (a packed
+// reader's pictures).
+std::vector<fs::path> RunInputs(const fs::path& start_directory) {
+  std::vector<fs::path> inputs = {"/proc/self/exe"};
+  std::error_code ec;
+  for (fs::directory_iterator it(start_directory, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    if (name == "res2") inputs.push_back(it->path());
+  }
+  return inputs;
+}
+
 // The folder to run in, checked; an empty string when it will do, else the
 // line for a person.
-std::string CheckStartDirectory(const std::filesystem::path& dir) {
-  namespace fs = std::filesystem;
+std::string CheckStartDirectory(const fs::path& dir) {
   std::error_code ec;
   const fs::file_status status = fs::status(dir, ec);
   fs::path absolute = fs::absolute(dir, ec).lexically_normal();
@@ -65,29 +92,38 @@ bool FromDesktop(host::Display display) {
   return display == host::Display::kWindow && !::isatty(STDERR_FILENO);
 }
 
-}  // namespace
+std::string Describe(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return "out of memory";
+  return e.what();
+}
 
-int RunProgram(int argc, char** argv, const ProgramInfo& program) {
+int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
   const char* program_name = program.name;
+  host::OpenStandardDescriptors();
   host::ParsedOptions parsed = host::ParseHostOptions(argc, argv, program.reads_folder);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "%s: %s\n", program_name, parsed.error.c_str());
     return host::kExitUsage;
   }
   host::HostOptions& options = parsed.options;
-  if (options.help) {
-    std::printf("%s\n%s\n%s", program.about, host::HostOptionsHelp(program.reads_folder).c_str(),
-                host::ExitCodesHelp().c_str());
+  std::string error;
+  if (options.help || options.version) {
+    if (options.help) {
+      std::printf("%s\n%s\n%s", program.about, host::HostOptionsHelp(program.reads_folder).c_str(),
+                  host::ExitCodesHelp().c_str());
+    } else {
+      std::printf("%s %s\n", program_name, kormalinta::kVersion);
+    }
+    if (!host::CloseStandardOutput(&error)) {
+      std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
+      return host::kExitOutputFailed;
+    }
     return 0;
   }
-  if (options.version) {
-    std::printf("%s %s\n", program_name, kormalinta::kVersion);
-    return 0;
-  }
-  const host::Display display = host::ChooseDisplay(options.display);
-  // From here on SIGTERM, SIGHUP and SIGINT end the run through the host's
-  // next call, with everything closed as on any other way out.
+  // From here on the end signals end the run through the host's next call,
+  // with everything closed as on any other way out.
   host::EndSignalCatcher end_signals;
+  const host::Display display = host::ChooseDisplay(options.display);
   if (program.reads_folder) {
     const std::string wrong = CheckStartDirectory(options.start_directory);
     if (!wrong.empty()) {
@@ -101,16 +137,26 @@ int RunProgram(int argc, char** argv, const ProgramInfo& program) {
     std::fprintf(stderr, "%s: --audio records with --display=none only\n", program_name);
     return host::kExitUsage;
   }
-  std::string error;
+  const std::vector<fs::path> inputs = RunInputs(options.start_directory);
+  for (const auto& [option, path, kind] :
+       {std::tuple{"--snapshots", options.snapshots_dir, host::OutputKind::kFilesInFolder},
+        std::tuple{"--audio", options.audio_path, host::OutputKind::kFile}}) {
+    if (!path) continue;
+    const std::string refused = host::OutputOverInput(*path, kind, inputs);
+    if (!refused.empty()) {
+      std::fprintf(stderr, "%s: %s: %s\n", program_name, option, refused.c_str());
+      return host::kExitUsage;
+    }
+  }
   host::SnapshotWriter snapshots;
   if (options.snapshots_dir && !snapshots.Open(*options.snapshots_dir, options.png, &error)) {
     std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
-    return host::kExitUsage;
+    return host::kExitOutputFailed;
   }
   host::WavWriter audio;
   if (options.audio_path && !audio.Open(*options.audio_path, music::kSampleRate, 1, &error)) {
     std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
-    return host::kExitUsage;
+    return host::kExitOutputFailed;
   }
 
   std::unique_ptr<host::ProgramHost> program_host =
@@ -123,8 +169,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& program) {
   // As this computer writes it, for the lines that name where a file was
   // looked for.
   std::error_code ec;
-  config.start_directory =
-      std::filesystem::absolute(options.start_directory, ec).lexically_normal();
+  config.start_directory = fs::absolute(options.start_directory, ec).lexically_normal();
   if (ec) config.start_directory = options.start_directory;
   if (!config.start_directory.has_filename() && config.start_directory.has_relative_path()) {
     config.start_directory = config.start_directory.parent_path();  // "/a/b/" -> "/a/b"
@@ -136,9 +181,11 @@ int RunProgram(int argc, char** argv, const ProgramInfo& program) {
 
   platform::ProgramHalt halt;
   try {
-    program.body();
-  } catch (const platform::ProgramHalt& stop) {
-    halt = stop;
+    halt = platform::RunUntilHalt(program.body).value_or(platform::ProgramHalt{});
+  } catch (const std::exception& e) {
+    // Ends as any other way out does: the terminal put back, the outputs
+    // written out.
+    halt = {kExitNoResources, {}, "cannot go on: " + Describe(e)};
   }
   if (program.explain) {
     std::string better = program.explain(halt, config.start_directory);
@@ -152,18 +199,50 @@ int RunProgram(int argc, char** argv, const ProgramInfo& program) {
   // Whatever way the program ended, the music stops with it.
   music::PlayerStop();
   program_host->Finish();
-  audio.Close();
+  std::vector<std::string> output_errors;
+  if (!audio.Close()) output_errors.push_back(audio.error());
   snapshots.Write(host::SnapshotEvent::kExit, program_host->NowMicros(), {}, halt.exit_code);
-  snapshots.Flush();
+  if (!snapshots.Finish()) output_errors.push_back(snapshots.error());
 
   std::fputs(host::FinalScreenText(platform::Vga()).c_str(), stdout);
-  std::fflush(stdout);
+  std::string stdout_error;
+  if (!host::CloseStandardOutput(&stdout_error)) output_errors.push_back(stdout_error);
   if (!halt.report.empty()) std::fprintf(stderr, "%s\n", halt.report.c_str());
   if (!halt.detail.empty()) std::fprintf(stderr, "%s: %s\n", program_name, halt.detail.c_str());
   if (!halt.report.empty() && FromDesktop(display)) {
     host::window::ShowErrorBox(program_name, halt.report + "\n\n" + halt.detail);
   }
-  return halt.exit_code;
+  // A signal that came during the shut-down (SIGPIPE from a reader of
+  // standard output that went away: a pager, `head`) ends the run as one
+  // that came before; everything else was written out.
+  int sig = host::SignalThatHalted();
+  if (sig == 0 && (sig = host::TakeEndSignal()) != 0) {
+    std::fprintf(stderr, "%s: ended by %s\n", program_name, host::SignalName(sig));
+  }
+  for (const std::string& output_error : output_errors) {
+    if (sig == SIGPIPE && output_error == stdout_error) continue;  // the signal says it
+    std::fprintf(stderr, "%s: %s\n", program_name, output_error.c_str());
+  }
+  if (sig) return 128 + sig;
+  // A run-time error keeps its number: it came first, and both are said.
+  if (output_errors.empty() || !halt.report.empty()) return halt.exit_code;
+  return host::kExitOutputFailed;
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv, const ProgramInfo& program) {
+  const char* program_name = program.name;
+  // No exception leaves the program: whatever could not be made (memory, a
+  // thread) is said, with an exit code of its own.
+  try {
+    return RunProgramUnguarded(argc, argv, program);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: cannot go on: %s\n", program_name, Describe(e).c_str());
+  } catch (...) {
+    std::fprintf(stderr, "%s: cannot go on\n", program_name);
+  }
+  return kExitNoResources;
 }
 
 }  // namespace apps

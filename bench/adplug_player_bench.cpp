@@ -25,18 +25,18 @@
 #include <string>
 #include <vector>
 
-#include "bench/idle_host.h"
 #include "music/opl_emulator.h"
 #include "music/resident_player.h"
 #include "platform/host_link.h"
 #include "platform/machine.h"
 #include "platform/timer.h"
+#include "platform/virtual_host.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-bench::IdleHost idle_host;
+platform::VirtualHost virtual_host;
 
 const fs::path kRoot = fs::path(KORMALINTA_SOURCE_DIR);
 
@@ -119,7 +119,7 @@ bool Sounds(R& renderer, int seconds) {
 class OurRenderer {
  public:
   OurRenderer(music::OplEmulator emulator, const std::vector<std::uint8_t>& module) {
-    platform::BootMachine(platform::MachineConfig{}, &idle_host);
+    platform::BootMachine(platform::MachineConfig{}, &virtual_host);
     music::SelectEmulator(emulator);
     music::PlayerStart(module.data(), static_cast<std::uint32_t>(module.size()));
   }

@@ -20,18 +20,18 @@
 #include <thread>
 #include <vector>
 
-#include "bench/idle_host.h"
 #include "host/audio/audio_output.h"
 #include "music/resident_player.h"
 #include "platform/host_link.h"
 #include "platform/machine.h"
 #include "platform/timer.h"
+#include "platform/virtual_host.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-bench::IdleHost idle_host;
+platform::VirtualHost virtual_host;
 
 std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -67,7 +67,7 @@ void BM_Render(benchmark::State& state) {
     state.SkipWithError("module not there");
     return;
   }
-  platform::BootMachine(platform::MachineConfig{}, &idle_host);
+  platform::BootMachine(platform::MachineConfig{}, &virtual_host);
   music::SelectEmulator(emulator);
   music::PlayerStart(module.data(), static_cast<std::uint32_t>(module.size()));
   Renderer renderer;
@@ -106,7 +106,7 @@ void BM_AudioThread(benchmark::State& state) {
   ::setenv("SDL_AUDIODRIVER", "disk", 1);
   ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
   for (auto _ : state) {
-    platform::BootMachine(platform::MachineConfig{}, &idle_host);
+    platform::BootMachine(platform::MachineConfig{}, &virtual_host);
     music::SelectEmulator(emulator);
     host::audio::AudioOutput output;
     std::string message;

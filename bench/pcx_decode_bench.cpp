@@ -34,12 +34,12 @@
 
 #include <unistd.h>
 
-#include "bench/idle_host.h"
 #include "platform/dos_file.h"
 #include "platform/host_link.h"
 #include "platform/machine.h"
 #include "platform/vga_state.h"
 #include "platform/video_bios.h"
+#include "platform/virtual_host.h"
 #include "vga/packed_resources.h"
 #include "vga/pcx_decoder.h"
 #include "vga/pcx_picture.h"
@@ -48,7 +48,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bench::IdleHost idle_host;
+platform::VirtualHost virtual_host;
 
 constexpr std::size_t kPixels = vga::PicturePixels;
 constexpr char kDosName[] = ".\\res2\\intro.pcx";
@@ -158,7 +158,7 @@ void StraightDecode(const std::vector<std::uint8_t>& file) {
 void StartMachine(const Picture& picture) {
   platform::MachineConfig config;
   config.start_directory = picture.start_directory;
-  platform::BootMachine(config, &idle_host);
+  platform::BootMachine(config, &virtual_host);
   vga::CheckPackedTrailer();
   vga::packedResources.ResourceName[1] = kDosName;
   vga::packedResources.ResourceCount = 1;

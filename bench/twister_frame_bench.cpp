@@ -15,19 +15,19 @@
 #include <cstring>
 #include <vector>
 
-#include "bench/idle_host.h"
 #include "platform/host_link.h"
 #include "platform/machine.h"
 #include "platform/video_bios.h"
+#include "platform/virtual_host.h"
 #include "twister/twister_renderer.h"
 
 namespace {
 
 // A frame waits for nothing, so the host is never asked for anything.
-bench::IdleHost idle_host;
+platform::VirtualHost virtual_host;
 
 void StartTwister() {
-  platform::BootMachine(platform::MachineConfig{}, &idle_host);
+  platform::BootMachine(platform::MachineConfig{}, &virtual_host);
   twister::InitialiseTwister();
   twister::TwisterStartUp();
 }

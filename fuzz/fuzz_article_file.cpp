@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::BootWithFile("res2/a.txt", data, size);
   auto article = std::make_unique<reader::Article>();
-  fuzz::RunGuarded([&] {
+  platform::RunUntilHalt([&] {
     reader::LoadArticle("a.txt", *article);
     if (article->lineCount > reader::MaxArticleLines) std::abort();
     int pages = (article->lineCount + reader::LinesPerPage - 1) / reader::LinesPerPage;

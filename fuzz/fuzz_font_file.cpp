@@ -6,7 +6,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::BootWithFile("res2/fe_8x16.fnt", data, size);
   vga::ResetFontBuffer();
   std::uint8_t height = size > 0 ? data[0] : 16;
-  fuzz::RunGuarded([&] {
+  platform::RunUntilHalt([&] {
     vga::LoadFont(".\\res2\\fe_8x16.fnt", 16);
     vga::LoadFont(".\\res2\\fe_8x16.fnt", height);
   });

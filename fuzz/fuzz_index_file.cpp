@@ -7,7 +7,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::BootWithFile("res2/kormalin.ini", data, size);
   reader::ResetMagazineIndex();
-  fuzz::RunGuarded([] { reader::ReadIndex("kormalin.ini"); });
+  platform::RunUntilHalt([] { reader::ReadIndex("kormalin.ini"); });
   if (reader::MagazineIndex.articleCount > reader::MaxArticles) std::abort();
   return 0;
 }

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::SetOwnExecutable("magview.exe");
   fuzz::BootWithFileInGraphicsMode("magview.exe", data, size);
   fuzz::GuardGraphicsTail();
-  fuzz::RunGuarded([] { vga::CheckPackedTrailer(); });
+  platform::RunUntilHalt([] { vga::CheckPackedTrailer(); });
   const auto& table = vga::packedResources;
   vga::packedResources.ResourceCount = vga::MaxResources;
   std::set<std::pair<std::int32_t, std::int64_t>> loaded;
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The last picture has no next position; it ends at the trailer.
     std::int64_t next = n < vga::MaxResources ? table.ResourceOffset[n + 1] : INT64_MIN;
     if (table.ResourcesPacked && !loaded.emplace(table.ResourceOffset[n], next).second) continue;
-    fuzz::RunGuarded(
+    platform::RunUntilHalt(
         [n] { vga::LoadPicture(static_cast<std::int16_t>(n), platform::kGraphicsSegment, true); });
   }
   if (!fuzz::GraphicsTailIntact()) std::abort();

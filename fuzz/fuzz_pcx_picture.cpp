@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vga::packedResources = {};
   vga::packedResources.ResourceName[1] = ".\\res2\\intro.pcx";
   vga::packedResources.ResourceCount = 1;
-  fuzz::RunGuarded([] { vga::LoadPicture(1, platform::kGraphicsSegment, true); });
+  platform::RunUntilHalt([] { vga::LoadPicture(1, platform::kGraphicsSegment, true); });
   if (!fuzz::GraphicsTailIntact()) std::abort();
   return 0;
 }

@@ -4,6 +4,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::BootWithFile("res2/kormali2.bin", data, size);
-  fuzz::RunGuarded([] { reader::LoadScreenImage("kormali2.bin"); });
+  platform::RunUntilHalt([] { reader::LoadScreenImage("kormali2.bin"); });
   return 0;
 }

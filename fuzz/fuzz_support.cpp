@@ -9,12 +9,10 @@
 #include <map>
 #include <string>
 
-#include "platform/frame_tracker.h"
-#include "platform/host_link.h"
 #include "platform/machine.h"
-#include "platform/run_error.h"
 #include "platform/vga_state.h"
 #include "platform/video_bios.h"
+#include "platform/virtual_host.h"
 
 namespace fuzz {
 
@@ -26,18 +24,7 @@ namespace fs = std::filesystem;
 constexpr int kLastWritable = platform::kGraphicsPixels + 62;
 constexpr std::uint8_t kGuardByte = 0x5A;
 
-class NoKeysHost : public platform::HostLink {
- public:
-  std::uint64_t NowMicros() override { return now_us_; }
-  void WaitUntil(std::uint64_t until_us) override { now_us_ = std::max(now_us_, until_us); }
-  void WaitForKey(std::uint64_t /*deadline_us*/) override { platform::Halt(124); }
-  void Present() override { platform::MarkPresented(); }
-
- private:
-  std::uint64_t now_us_ = 0;
-};
-
-NoKeysHost g_host;
+platform::VirtualHost g_host;
 platform::MachineConfig g_config;
 
 // Removes the start directory at exit. It keeps its own copy of the path:
@@ -75,7 +62,7 @@ const fs::path& StartDirectory() {
 
 void PowerOn() {
   g_config.start_directory = StartDirectory();
-  g_host = NoKeysHost();
+  g_host = platform::VirtualHost();
   platform::BootMachine(g_config, &g_host);
 }
 
@@ -114,13 +101,6 @@ void BootWithFileInGraphicsMode(std::string_view relative, const std::uint8_t* d
   WriteFile(relative, data, size);
   PowerOn();
   platform::BiosSetVideoMode(platform::kModeGraphics);
-}
-
-void RunGuarded(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const platform::ProgramHalt&) {
-  }
 }
 
 void GuardGraphicsTail() {

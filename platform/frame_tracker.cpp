@@ -31,4 +31,8 @@ void MarkPresented() {
   frames.never_presented = false;
 }
 
+const VgaState& ShownFrame() {
+  return ThePc().frames.shown;
+}
+
 }  // namespace platform

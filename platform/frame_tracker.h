@@ -16,5 +16,7 @@ struct FrameTracker {
 
 bool ScreenChangedSincePresent();
 void MarkPresented();
+// The frame as the last MarkPresented took it; it changes only at the next.
+const VgaState& ShownFrame();
 
 }  // namespace platform

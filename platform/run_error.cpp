@@ -52,4 +52,13 @@ void RunError(int code, std::string detail, CallSite where) {
   throw ProgramHalt{code, RunErrorReport(code, where), std::move(detail)};
 }
 
+std::optional<ProgramHalt> RunUntilHalt(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const ProgramHalt& halt) {
+    return halt;
+  }
+  return std::nullopt;
+}
+
 }  // namespace platform

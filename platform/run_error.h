@@ -2,7 +2,10 @@
 // Ending the program: a halt with an exit code, or a run-time error with the
 // report "Runtime error NNN at SSSS:OOOO.". Both unwind to the host as a
 // ProgramHalt, so a program's code has no other error path.
+#include <functional>
+#include <optional>
 #include <string>
+
 #include "platform/call_site.h"
 
 namespace platform {
@@ -22,6 +25,10 @@ struct ProgramHalt {
 
 [[noreturn]] void Halt(int exit_code);
 [[noreturn]] void RunError(int code, std::string detail, CallSite where = CallSite::current());
+
+// Runs a program body on the booted PC until it returns or halts: the halt
+// it ended with, or nothing when it returned.
+std::optional<ProgramHalt> RunUntilHalt(const std::function<void()>& body);
 
 // "Runtime error 002 at 1A2B:0033." for a call site.
 std::string RunErrorReport(int code, CallSite where);

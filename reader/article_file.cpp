@@ -13,7 +13,7 @@ void LoadArticle(std::string_view name, Article& article) {
   // The end is tested before each body line, so a line end after the last
   // line adds no empty line.
   article.lineCount = 0;
-  platform::ShortString<120> dropped;
+  TextLine dropped;
   while (!file.Eof()) {
     if (article.lineCount < MaxArticleLines) {
       ++article.lineCount;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/short_string.h"
+#include "reader/magazine_files.h"
 
 namespace reader {
 
@@ -13,8 +13,8 @@ constexpr int LinesPerPage = 23;
 constexpr int MaxArticleLines = 315;
 
 struct Article {
-  platform::ShortString<20> author, title;
-  std::array<platform::ShortString<120>, MaxArticleLines + 1> lines;  // 1..lineCount; 0 unused
+  Title author, title;
+  std::array<TextLine, MaxArticleLines + 1> lines;  // 1..lineCount; 0 unused
   std::uint16_t lineCount, pageCount;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/vga_state.h"
 #include "platform/video_bios.h"
 #include "reader/data_directory.h"
+#include "reader/magazine_files.h"
 #include "reader/magazine_index.h"
 
 namespace reader {
@@ -41,7 +42,7 @@ std::int16_t ShowContents() {
 
   console::SetBackgroundColour(Black);
   console::ClearScreen();
-  LoadScreenImage("kormali2.bin");
+  LoadScreenImage(ScreenFileName);
 
   // With no articles there is no entry to highlight or to choose: Enter then
   // gives 0, which shows the menu again.

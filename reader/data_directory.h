@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/short_string.h"
+#include "reader/magazine_files.h"
 
 namespace reader {
 
@@ -11,7 +12,7 @@ inline constexpr std::string_view DataDirectory = ".\\res2\\";
 // ".\res2\" followed by the first 12 characters of `name` (the DOS 8.3 form).
 inline platform::ShortString<255> DataFilePath(std::string_view name) {
   platform::ShortString<255> path = DataDirectory;
-  path.append(platform::ShortString<12>(name).view());
+  path.append(FileName(name).view());
   return path;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/text_file.h"
 #include "reader/data_directory.h"
+#include "reader/magazine_files.h"
 
 namespace reader {
 
@@ -9,9 +10,7 @@ MagazineIndexRecord MagazineIndex;
 
 namespace {
 
-using IndexLine = platform::ShortString<120>;
-
-constexpr std::string_view ListEndLine = "[fin_articulos]";
+using IndexLine = TextLine;
 
 // Title, one separating character, "<", file name. With p the position of the
 // first "<", the title is everything before it but the separator, the file
@@ -46,15 +45,15 @@ void ReadIndex(std::string_view name) {
 
     // The same current line is tested against each keyword in turn, so a
     // value line is itself tested for the keywords that follow.
-    if (line == "[intro_img]") {
+    if (line == IntroPictureKeyword) {
       file.ReadLine(line);
       MagazineIndex.introPicture = line;
     }
-    if (line == "[sound]") {
+    if (line == MusicModuleKeyword) {
       file.ReadLine(line);
       MagazineIndex.musicModule = line;
     }
-    if (line == "[articulos]") {
+    if (line == ArticleListStart) {
       listRead = true;
       do {
         // Past the twelfth slot the number stays put and the lines are dropped.
@@ -64,11 +63,11 @@ void ReadIndex(std::string_view name) {
         file.ReadLine(line);
         if (!line.empty()) {
           TrimBlanks(line);
-          if (line != ListEndLine && slot <= MaxArticles) {
+          if (line != ArticleListEnd && slot <= MaxArticles) {
             SplitArticleLine(line, MagazineIndex.articles[slot]);
           }
         }
-      } while (line != ListEndLine);
+      } while (line != ArticleListEnd);
     }
   }
 
@@ -77,7 +76,7 @@ void ReadIndex(std::string_view name) {
   file.Close();
 }
 
-void TrimBlanks(platform::ShortString<120>& text) {
+void TrimBlanks(TextLine& text) {
   while (!text.empty() && text[0] == ' ') text.erase(0);
   while (!text.empty() && text[text.size() - 1] == ' ') text.erase(text.size() - 1);
   std::size_t position = 0;

@@ -5,19 +5,19 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/short_string.h"
+#include "reader/magazine_files.h"
 
 namespace reader {
 
 constexpr int MaxArticles = 12;
 
 struct ArticleEntry {
-  platform::ShortString<12> fileName;
-  platform::ShortString<20> menuTitle;
+  FileName fileName;
+  Title menuTitle;
 };
 
 struct MagazineIndexRecord {
-  platform::ShortString<12> introPicture, musicModule;
+  FileName introPicture, musicModule;
   std::array<ArticleEntry, MaxArticles + 1> articles;  // slots 1..12; 0 unused
   std::uint8_t articleCount;                           // 0..12
 };
@@ -32,6 +32,6 @@ void ResetMagazineIndex();
 void ReadIndex(std::string_view name);
 
 // Removes leading and trailing blanks and leaves no two blanks in a row.
-void TrimBlanks(platform::ShortString<120>& text);
+void TrimBlanks(TextLine& text);
 
 }  // namespace reader

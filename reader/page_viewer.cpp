@@ -13,9 +13,6 @@ namespace {
 constexpr std::uint8_t KeyEsc = 27;
 constexpr std::uint8_t ScanUp = 0x48, ScanLeft = 0x4B, ScanRight = 0x4D, ScanDown = 0x50;
 
-constexpr std::uint8_t TextColourMarker = 0xA6;
-constexpr std::uint8_t BackgroundMarker = 0xA7;
-
 constexpr int FirstPageRow = 2;
 constexpr int StatusRow = 25;
 constexpr int CounterColumn = 65;

@@ -9,6 +9,10 @@
 
 namespace reader {
 
+// In an article line, followed by a colour digit.
+constexpr std::uint8_t TextColourMarker = 0xA6;
+constexpr std::uint8_t BackgroundMarker = 0xA7;
+
 // Loads ".\res2\" followed by `name`, shows page 1 and turns pages until Esc.
 void ViewArticle(std::string_view name);
 

@@ -1,10 +1,11 @@
 #include "reader/program_flow.h"
 
 #include "platform/console.h"
-#include "platform/short_string.h"
 #include "platform/video_bios.h"
 #include "reader/article_file.h"
 #include "reader/contents_menu.h"
+#include "reader/data_directory.h"
+#include "reader/magazine_files.h"
 #include "reader/magazine_index.h"
 #include "reader/music_player.h"
 #include "reader/page_viewer.h"
@@ -20,20 +21,9 @@ namespace console = platform::console;
 
 namespace {
 
-constexpr std::string_view kDataDirectory = ".\\res2\\";
-constexpr std::string_view kFontPath = ".\\res2\\fe_8x16.fnt";
-constexpr std::uint8_t kGlyphHeight = 16;
 constexpr std::uint16_t kFadeStepDelayMs = 40;
 constexpr std::uint32_t kIntroPictureMs = 6100;
 constexpr std::uint32_t kShutDownWaitMs = 6000;
-
-using Path = platform::ShortString<255>;
-
-Path DataPath(std::string_view name) {
-  Path path = kDataDirectory;
-  path.append(name);
-  return path;
-}
 
 }  // namespace
 
@@ -49,21 +39,21 @@ void InitialiseModules() {
 
 void StartUp() {
   console::ClearScreen();
-  vga::LoadFont(kFontPath, kGlyphHeight);
+  vga::LoadFont(DataFilePath(FontFileName), FontGlyphHeight);
   console::WriteLine("Inicializando  \xFE KORMALINTA \xFE .....");
-  ReadIndex("kormalin.ini");
+  ReadIndex(IndexFileName);
   vga::FadeOut(kFadeStepDelayMs);
 
-  if (LoadModule(DataPath(MagazineIndex.musicModule))) StartMusic();
+  if (LoadModule(DataFilePath(MagazineIndex.musicModule))) StartMusic();
 
-  vga::packedResources.ResourceName[1] = DataPath(MagazineIndex.introPicture).view();
+  vga::packedResources.ResourceName[1] = DataFilePath(MagazineIndex.introPicture).view();
   vga::packedResources.ResourceCount = 1;
   vga::SetGraphicsMode();
   vga::LoadPicture(1, platform::kGraphicsSegment, true);
   console::Delay(kIntroPictureMs);
   vga::SetTextMode();
   platform::BiosSetCursorShape(0x26, 0x07);  // bit 5 of the start: hidden
-  vga::LoadFont(kFontPath, kGlyphHeight);
+  vga::LoadFont(DataFilePath(FontFileName), FontGlyphHeight);
 }
 
 void ContentsLoop() {

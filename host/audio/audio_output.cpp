@@ -70,7 +70,11 @@ bool AudioOutput::Open(std::uint64_t now_us, std::string* message) {
   frames_done_ = 0;
   callbacks_ = 0;
   last_callback_us_ = 0;
+  stream_running_ = false;
   longest_gap_us_ = 0;
+  late_callbacks_ = 0;
+  closing_ = false;
+  gain_ = muted_ ? 0 : kFadeFrames;
   print_stats_ = std::getenv("KORMALINTA_AUDIO_STATS") != nullptr;
   SDL_AudioSpec want{};
   want.freq = music::kSampleRate;  // SDL converts to the device's rate
@@ -88,17 +92,30 @@ bool AudioOutput::Open(std::uint64_t now_us, std::string* message) {
     return false;
   }
   buffer_frames_ = have.samples;
+  period_us_ =
+      static_cast<std::uint64_t>(have.samples) * 1000000 / static_cast<std::uint64_t>(have.freq);
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
 void AudioOutput::Close() {
   if (device_ == 0) return;
+  // The next callback fades to zero within its buffer, and the one after it
+  // means that buffer has gone to the device. A device that stopped calling
+  // back is not waited for long.
+  closing_ = true;
+  const std::uint64_t fade_out_by = callbacks_ + 2;
+  const std::uint64_t give_up_us = SteadyMicroseconds() + 100000 + 4 * period_us_;
+  while (callbacks_ < fade_out_by && SteadyMicroseconds() < give_up_us) SDL_Delay(1);
   SDL_CloseAudioDevice(device_);  // waits for a running callback to end
   if (print_stats_)
-    std::fprintf(stderr, "audio: %llu callbacks of %d samples, longest gap %.1f ms\n",
-                 static_cast<unsigned long long>(callbacks_), buffer_frames_,
-                 static_cast<double>(longest_gap_us_) / 1000.0);
+    std::fprintf(stderr,
+                 "audio: %llu callbacks of %d samples; once running, longest gap %.1f ms, "
+                 "%llu late (over %.1f ms)\n",
+                 static_cast<unsigned long long>(callbacks_.load()), buffer_frames_,
+                 static_cast<double>(longest_gap_us_) / 1000.0,
+                 static_cast<unsigned long long>(late_callbacks_),
+                 2.0 * static_cast<double>(period_us_) / 1000.0);
   device_ = 0;
   buffer_frames_ = 0;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -117,11 +134,30 @@ void AudioOutput::RenderFrames(std::uint64_t up_to_frame) {
   frames_done_ = up_to_frame;
 }
 
+void AudioOutput::ApplyGain(std::int16_t* samples, std::size_t count) {
+  const int target = (muted_ || closing_) ? 0 : kFadeFrames;
+  if (gain_ == kFadeFrames && target == kFadeFrames) return;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (gain_ != target) gain_ += gain_ < target ? 1 : -1;
+    samples[i] = static_cast<std::int16_t>(samples[i] * gain_ / kFadeFrames);
+  }
+}
+
 void AudioOutput::Fill(void* self_pointer, std::uint8_t* stream, int bytes) {
   auto* self = static_cast<AudioOutput*>(self_pointer);
   const std::uint64_t called_us = SteadyMicroseconds();
-  if (self->callbacks_++ > 0)
-    self->longest_gap_us_ = std::max(self->longest_gap_us_, called_us - self->last_callback_us_);
+  if (self->callbacks_ > 0) {
+    const std::uint64_t gap = called_us - self->last_callback_us_;
+    // The device fills its first buffers one right after another, after a
+    // stall of its own start-up: the stream runs from the first callback
+    // that comes at the pace of playing.
+    if (!self->stream_running_ && gap >= self->period_us_ / 2) {
+      self->stream_running_ = true;
+    } else if (self->stream_running_) {
+      self->longest_gap_us_ = std::max(self->longest_gap_us_, gap);
+      if (gap > 2 * self->period_us_) ++self->late_callbacks_;
+    }
+  }
   self->last_callback_us_ = called_us;
   self->fill_out_ = reinterpret_cast<std::int16_t*>(stream);
   self->fill_first_ = self->frames_done_;
@@ -138,6 +174,8 @@ void AudioOutput::Fill(void* self_pointer, std::uint8_t* stream, int bytes) {
       },
       self);
   self->RenderFrames(self->fill_last_);
+  self->ApplyGain(self->fill_out_, static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
+  ++self->callbacks_;
 }
 
 }  // namespace host::audio

@@ -3,6 +3,7 @@
 // runs the user timer tick from the device's own sample clock (the audio
 // thread is the timer interrupt). Used by the window and terminal hosts; the
 // headless host renders on its virtual clock instead.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -19,21 +20,35 @@ class AudioOutput {
   // the first sample stands for. False, with a line for the user in
   // *message, when there is no device (the program then runs silent).
   bool Open(std::uint64_t now_us, std::string* message);
-  // Stops the device; safe to call twice.
+  // Fades the output to zero (a few milliseconds), lets the faded buffer
+  // reach the device and stops it; safe to call twice. Every end goes this
+  // way, so that a run cut short does not cut a note at full level.
   void Close();
   bool is_open() const { return device_ != 0; }
 
   // Runs the timer ticks due by `now_us` when no device plays (muted or none).
   static void RunTicksWithoutDevice(std::uint64_t now_us);
 
+  // Muted, the music plays on unheard: the output fades to zero and stays
+  // there until unmuted, when it fades back in.
+  void SetMuted(bool muted) { muted_ = muted; }
+  bool muted() const { return muted_; }
+
   // The device's buffer, in samples at music::kSampleRate (0 when closed).
   int buffer_frames() const { return buffer_frames_; }
 
-  // Callbacks since Open and the longest time between two of them: how near
-  // the device came to running dry. With KORMALINTA_AUDIO_STATS set in the
-  // environment, Close prints both on standard error.
+  // Callbacks since Open; once the stream runs (from the first callback
+  // that comes after the device's first buffers were filled, so that the
+  // start-up stall is left out) the longest time between two callbacks and
+  // the callbacks later than twice the buffer's period: how near the device
+  // came to running dry. With KORMALINTA_AUDIO_STATS set in the
+  // environment, Close prints them on standard error.
   std::uint64_t callbacks() const { return callbacks_; }
   std::uint64_t longest_gap_us() const { return longest_gap_us_; }
+  std::uint64_t late_callbacks() const { return late_callbacks_; }
+
+  // Samples of the fade to zero (and of the fade back in after a mute).
+  static constexpr int kFadeFrames = 200;  // 4.0 ms
 
  private:
   // The device's callback (the audio thread): renders the buffer and runs
@@ -42,6 +57,8 @@ class AudioOutput {
   // Renders the samples of the buffer being filled up to sample number
   // `up_to_frame` (counted from Open).
   void RenderFrames(std::uint64_t up_to_frame);
+  // Takes the gain of the samples toward 0 (muted or closing) or 1.
+  void ApplyGain(std::int16_t* samples, std::size_t count);
 
   std::uint32_t device_ = 0;
   int buffer_frames_ = 0;
@@ -50,9 +67,17 @@ class AudioOutput {
   std::int16_t* fill_out_ = nullptr;  // the buffer being filled, from sample number
   std::uint64_t fill_first_ = 0;      // fill_first_ to fill_last_
   std::uint64_t fill_last_ = 0;
-  std::uint64_t callbacks_ = 0;  // audio thread while open, then read after Close
+  // Written by the audio thread while open; read after Close, or (the
+  // count) by Close while it waits for the fade to go out.
+  std::atomic<std::uint64_t> callbacks_ = 0;
   std::uint64_t last_callback_us_ = 0;
+  bool stream_running_ = false;
   std::uint64_t longest_gap_us_ = 0;
+  std::uint64_t late_callbacks_ = 0;
+  std::uint64_t period_us_ = 0;
+  std::atomic<bool> muted_ = false;
+  std::atomic<bool> closing_ = false;
+  int gain_ = kFadeFrames;  // of kFadeFrames (audio thread)
   bool print_stats_ = false;
 };
 

@@ -97,9 +97,10 @@ TEST(AudioOutput, TheDeviceRendersTheMusicAndRunsTheTickOnItsSampleClock) {
   EXPECT_LE(output.buffer_frames(), music::kSampleRate / 50);
   music::PlayerStart(module.data(), static_cast<std::uint32_t>(module.size()));
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  music::PlayerStop();
+  // An end that skips the shut-down: the device closes with the music playing.
   output.Close();
   output.Close();  // safe twice
+  music::PlayerStop();
   ::unsetenv("SDL_AUDIODRIVER");
   ::unsetenv("SDL_DISKAUDIOFILE");
 
@@ -117,6 +118,37 @@ TEST(AudioOutput, TheDeviceRendersTheMusicAndRunsTheTickOnItsSampleClock) {
     sum += double(s) * s;
   }
   EXPECT_GT(std::sqrt(sum / double(frames)), 300);  // music
+
+  // The output fades to zero in kFadeFrames samples, and the last buffer the
+  // device got (at least 10 ms) is silent: no note is cut at full level.
+  auto sample = [&](std::size_t i) {
+    return std::abs(static_cast<std::int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8));
+  };
+  std::size_t silent_from = frames;
+  while (silent_from > 0 && sample(silent_from - 1) == 0) --silent_from;
+  EXPECT_GE(frames - silent_from, std::size_t(music::kSampleRate / 100));
+  ASSERT_GT(silent_from, std::size_t(AudioOutput::kFadeFrames));
+  for (std::size_t i = silent_from - AudioOutput::kFadeFrames; i < silent_from; ++i) {
+    EXPECT_LE(sample(i), 32768 * (silent_from - i) / AudioOutput::kFadeFrames + 1) << i;
+  }
+}
+
+TEST(AudioOutput, StatisticsLeaveTheStartUpOut) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  testsupport::TestMachine machine;
+  AudioOutput output;
+  std::string message;
+  ASSERT_TRUE(output.Open(0, &message)) << message;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  output.Close();
+  ::unsetenv("SDL_AUDIODRIVER");
+  // About one callback a buffer; none of the gaps of the running stream is
+  // much longer than a buffer's period (10.3 ms).
+  const std::uint64_t period_us =
+      std::uint64_t{512} * 1000000 / static_cast<std::uint64_t>(music::kSampleRate);
+  EXPECT_GT(output.callbacks(), 10u);
+  EXPECT_GT(output.longest_gap_us(), period_us / 2);
+  EXPECT_LE(output.late_callbacks(), output.callbacks() / 10);
 }
 
 }  // namespace

@@ -13,7 +13,10 @@ namespace host {
 
 namespace {
 
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+// SIGPIPE (a pager or `head` closed standard output or error) and SIGQUIT end
+// the run as the other three do, not at once by their default action: the
+// terminal is put back and the outputs written out.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE};
 constexpr int kEndSignalCount = sizeof kEndSignals / sizeof kEndSignals[0];
 
 // Lock-free, so the handler may set it; exchanged so that no signal is lost
@@ -22,6 +25,7 @@ std::atomic<int> g_pending{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 int g_wake[2] = {-1, -1};
 int g_catchers = 0;
+int g_halted_by = 0;
 struct sigaction g_previous[kEndSignalCount];
 
 extern "C" void OnEndSignal(int sig) {
@@ -95,13 +99,22 @@ const char* SignalName(int sig) {
       return "SIGHUP";
     case SIGINT:
       return "SIGINT";
+    case SIGQUIT:
+      return "SIGQUIT";
+    case SIGPIPE:
+      return "SIGPIPE";
     default:
       return "a signal";
   }
 }
 
 void HaltBySignal(int sig, const char* why) {
+  g_halted_by = sig;
   throw platform::ProgramHalt{128 + sig, {}, std::string(why) + SignalName(sig)};
+}
+
+int SignalThatHalted() {
+  return g_halted_by;
 }
 
 void HaltOnEndSignal() {

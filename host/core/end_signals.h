@@ -1,5 +1,5 @@
 #pragma once
-// SIGTERM, SIGHUP and SIGINT end a run in every host. The handler only notes
+// SIGTERM, SIGHUP, SIGINT, SIGQUIT and SIGPIPE end a run in every host. The handler only notes
 // the signal and writes a byte on a pipe that wakes whatever wait the host is
 // in; the host's next call (a wait, a key read, a refresh) halts the program
 // with exit code 128 + signal, so that the shut-down runs as on any other way
@@ -9,7 +9,7 @@
 
 namespace host {
 
-// Catches the three while an instance lives. Instances nest; the handlers
+// Catches the five while an instance lives. Instances nest; the handlers
 // that were there before come back when the last one goes. A signal that
 // came and was not taken stays pending across nested instances.
 class EndSignalCatcher {
@@ -25,7 +25,7 @@ int PendingEndSignal();
 // Takes it: PendingEndSignal() is 0 afterwards until another comes.
 int TakeEndSignal();
 
-// Readable once a signal was caught (the three, or any whose own handler
+// Readable once a signal was caught (the five, or any whose own handler
 // calls WakeFromSignalHandler); -1 when no pipe could be made.
 int SignalWakeFd();
 // Empties the wake pipe.
@@ -33,11 +33,13 @@ void DrainSignalWake();
 // For other signal handlers: the byte that wakes the wait. Async-signal-safe.
 void WakeFromSignalHandler();
 
-// "SIGTERM", "SIGHUP", "SIGINT"; "a signal" for others.
+// "SIGTERM", "SIGHUP", "SIGINT", "SIGQUIT", "SIGPIPE"; "a signal" for others.
 const char* SignalName(int sig);
 // The halt for `sig`: exit code 128 + sig, and `why` with the signal's name
 // for a person ("ended by SIGTERM").
 [[noreturn]] void HaltBySignal(int sig, const char* why = "ended by ");
+// The signal of the last HaltBySignal; 0 when there was none.
+int SignalThatHalted();
 // Takes the pending signal, if any, and halts by it.
 void HaltOnEndSignal();
 

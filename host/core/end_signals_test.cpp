@@ -28,7 +28,9 @@ TEST(EndSignalsTest, EachSignalWakesAndHaltsOnceWith128PlusItsNumber) {
   };
   const Case cases[] = {{SIGTERM, 143, "ended by SIGTERM"},
                         {SIGHUP, 129, "ended by SIGHUP"},
-                        {SIGINT, 130, "ended by SIGINT"}};
+                        {SIGINT, 130, "ended by SIGINT"},
+                        {SIGQUIT, 131, "ended by SIGQUIT"},
+                        {SIGPIPE, 141, "ended by SIGPIPE"}};
   EndSignalCatcher catcher;
   for (const Case& c : cases) {
     SCOPED_TRACE(SignalName(c.sig));
@@ -51,9 +53,9 @@ TEST(EndSignalsTest, EachSignalWakesAndHaltsOnceWith128PlusItsNumber) {
 }
 
 TEST(EndSignalsTest, NestedCatchersKeepAPendingSignalAndTheLastPutsTheHandlersBack) {
-  struct sigaction before[3]{};
-  const int sigs[] = {SIGTERM, SIGHUP, SIGINT};
-  for (int i = 0; i < 3; ++i) ::sigaction(sigs[i], nullptr, &before[i]);
+  struct sigaction before[5]{};
+  const int sigs[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE};
+  for (int i = 0; i < 5; ++i) ::sigaction(sigs[i], nullptr, &before[i]);
   {
     EndSignalCatcher outer;
     ::raise(SIGHUP);
@@ -66,7 +68,7 @@ TEST(EndSignalsTest, NestedCatchersKeepAPendingSignalAndTheLastPutsTheHandlersBa
     ::raise(SIGTERM);  // still caught
     EXPECT_EQ(TakeEndSignal(), SIGTERM);
   }
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 5; ++i) {
     struct sigaction after {};
     ::sigaction(sigs[i], nullptr, &after);
     EXPECT_EQ(after.sa_handler, before[i].sa_handler) << SignalName(sigs[i]);

@@ -142,6 +142,17 @@ ParsedOptions ParseHostOptions(int argc, const char* const* argv, bool reads_fol
       } else {
         return fail("--aspect takes 4:3 or none, not \"" + std::string(value) + "\"");
       }
+    } else if (name == "--scaling") {
+      if (!needs_value(name)) return fail("--scaling needs sharp, nearest or smooth");
+      if (value == "sharp") {
+        o.scaling = Scaling::kSharp;
+      } else if (value == "nearest") {
+        o.scaling = Scaling::kNearest;
+      } else if (value == "smooth") {
+        o.scaling = Scaling::kSmooth;
+      } else {
+        return fail("--scaling takes sharp, nearest or smooth, not \"" + std::string(value) + "\"");
+      }
     } else if (name == "--dots") {
       if (!needs_value(name)) return fail("--dots needs 9 or 8");
       if (value == "9" || value == "8") {
@@ -197,6 +208,10 @@ std::string HostOptionsHelp(bool reads_folder) {
       "  --fullscreen         start full screen (Alt+Enter switches in and out)\n"
       "  --aspect=4:3|none    4:3: the picture fills the window at a monitor's 4:3\n"
       "                       (default); none: square pixels at whole multiples\n"
+      "  --scaling=sharp|nearest|smooth\n"
+      "                       sharp (default): whole multiples of each pixel, then a\n"
+      "                       linear filter for the fraction left; nearest: the nearest\n"
+      "                       pixel; smooth: a linear filter\n"
       "  --dots=9|8           text character cells 9 dots wide (720x400, default) or 8\n"
       "                       (640x400)\n"
       "\n"
@@ -212,6 +227,8 @@ std::string ExitCodesHelp() {
   return "Exit codes (besides the program's own):\n"
          "  64   a bad command line (the bad word is named)\n"
          "  69   the display cannot be used (no window system, not a terminal)\n"
+         "  71   cannot go on for want of memory or a thread\n"
+         "  74   an output (--snapshots, --audio, standard output) cannot be written\n"
          "  124  with --display=none, the program waits for a key --keys cannot give\n"
          "  128+N ended by signal N (SIGHUP, SIGINT, SIGTERM)\n"
          "  255  ended by Ctrl-Break or Ctrl-C, or the window was closed\n";

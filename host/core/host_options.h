@@ -19,6 +19,11 @@ enum class Display { kAuto, kWindow, kTerminal, kNone };
 // or the picture's own square pixels at a whole multiple.
 enum class Aspect { k4x3, kNone };
 
+// How the picture is scaled to the window: sharp (a whole multiple by
+// nearest neighbour, then a linear filter for the fraction left), nearest
+// neighbour alone, or a linear filter alone.
+enum class Scaling { kSharp, kNearest, kSmooth };
+
 struct HostOptions {
   Display display = Display::kAuto;
   std::filesystem::path start_directory = ".";
@@ -36,6 +41,7 @@ struct HostOptions {
   std::optional<int> scale;
   bool fullscreen = false;
   Aspect aspect = Aspect::k4x3;
+  Scaling scaling = Scaling::kSharp;
   int dots = 9;
   bool help = false;
   bool version = false;

@@ -45,6 +45,7 @@ TEST(HostOptions, BadOptionsSayWhatIsWrong) {
       {{"--scale=two"}, "--scale"},
       {{"--aspect=16:9"}, "16:9"},
       {{"--dots=10"}, "\"10\""},
+      {{"--scaling=blurry"}, "blurry"},
   };
   for (const Case& c : cases) {
     ParsedOptions parsed = Parse(c.args);
@@ -58,6 +59,7 @@ TEST(HostOptions, WindowOptions) {
   EXPECT_FALSE(defaults.fullscreen);
   EXPECT_EQ(defaults.aspect, Aspect::k4x3);
   EXPECT_EQ(defaults.dots, 9);
+  EXPECT_EQ(defaults.scaling, Scaling::kSharp);
 
   ParsedOptions parsed = Parse({"--scale", "3", "--fullscreen", "--aspect=none", "--dots=8"});
   ASSERT_TRUE(parsed.error.empty()) << parsed.error;
@@ -65,6 +67,8 @@ TEST(HostOptions, WindowOptions) {
   EXPECT_TRUE(parsed.options.fullscreen);
   EXPECT_EQ(parsed.options.aspect, Aspect::kNone);
   EXPECT_EQ(parsed.options.dots, 8);
+  EXPECT_EQ(Parse({"--scaling=nearest"}).options.scaling, Scaling::kNearest);
+  EXPECT_EQ(Parse({"--scaling", "smooth"}).options.scaling, Scaling::kSmooth);
 
   parsed = Parse({"--scale=2", "--aspect", "4:3", "--dots", "9"});
   ASSERT_TRUE(parsed.error.empty()) << parsed.error;

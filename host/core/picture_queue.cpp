@@ -1,14 +1,18 @@
 #include "host/core/picture_queue.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <string>
 #include <system_error>
 
+#include "host/core/output_file.h"
 #include "host/render/picture.h"
 #include "host/render/png_writer.h"
 
 namespace host {
+
+struct PictureQueue::Canvas {
+  render::DacTable dac;
+  render::IndexedImage picture;
+};
 
 PictureQueue::PictureQueue(int threads)
     : threads_wanted_(static_cast<std::size_t>(std::max(1, threads))),
@@ -17,6 +21,7 @@ PictureQueue::PictureQueue(int threads)
       most_jobs_(2 * threads_wanted_) {}
 
 PictureQueue::~PictureQueue() {
+  Wait();
   {
     std::lock_guard lock(mutex_);
     ending_ = true;
@@ -25,65 +30,117 @@ PictureQueue::~PictureQueue() {
   for (std::thread& thread : threads_) thread.join();
 }
 
-void PictureQueue::Add(const std::filesystem::path& path, const platform::VgaState& vga) {
-  std::unique_ptr<Job> job;
-  {
-    std::unique_lock lock(mutex_);
-    if (free_.empty() && jobs_ < most_jobs_) {
-      ++jobs_;
-      lock.unlock();
-      job = std::make_unique<Job>();
-    } else {
-      changed_.wait(lock, [this] { return !free_.empty(); });
-      job = std::move(free_.back());
-      free_.pop_back();
-    }
+void PictureQueue::Make(Job& job, Canvas& canvas) {
+  render::RenderFrame(job.vga, render::RenderOptions{}, canvas.picture);
+  canvas.dac.Update(job.vga.dac);
+  job.error.clear();
+  if (!render::EncodePng(canvas.picture, canvas.dac.colours(), job.png, &job.error)) {
+    job.error = "cannot write " + job.path.string() + ": " + job.error;
   }
-  job->path = path;
-  job->vga = vga;
-  {
-    std::lock_guard lock(mutex_);
-    queued_.push_back(std::move(job));
-    // A thread more while there is work waiting and fewer are running than
-    // wanted: runs that make few pictures start few threads.
-    if (threads_.size() < threads_wanted_ && queued_.size() > threads_.size() - writing_) {
-      threads_.emplace_back(&PictureQueue::Work, this);
-    }
-  }
-  changed_.notify_all();
 }
 
-void PictureQueue::Wait() {
+bool PictureQueue::Add(const std::filesystem::path& path, const platform::VgaState& vga) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return queued_.empty() && writing_ == 0; });
+  WriteDone(lock, false);
+  std::unique_ptr<Job> job;
+  if (!free_.empty()) {
+    job = std::move(free_.back());
+    free_.pop_back();
+  } else if (jobs_ < most_jobs_) {
+    ++jobs_;
+    lock.unlock();
+    job = std::make_unique<Job>();
+    lock.lock();
+  } else {
+    // Every job is in use: the oldest is written once it is done.
+    while (free_.empty()) {
+      changed_.wait(lock, [this] { return order_.front()->done; });
+      WriteDone(lock, false);
+    }
+    job = std::move(free_.back());
+    free_.pop_back();
+  }
+  lock.unlock();
+  job->path = path;
+  job->vga = vga;
+  job->done = false;
+  Job* raw = job.get();
+  lock.lock();
+  order_.push_back(std::move(job));
+  StartThreadIfUseful();
+  if (no_threads_) {
+    lock.unlock();
+    if (!own_canvas_) own_canvas_ = std::make_unique<Canvas>();
+    Make(*raw, *own_canvas_);
+    lock.lock();
+    raw->done = true;
+  } else {
+    queued_.push_back(raw);
+    changed_.notify_all();
+  }
+  WriteDone(lock, false);
+  return error_.empty();
+}
+
+void PictureQueue::StartThreadIfUseful() {
+  // A thread more while there is work waiting and fewer are running than
+  // wanted: runs that make few pictures start few threads.
+  if (no_threads_ || threads_.size() >= threads_wanted_ ||
+      queued_.size() + 1 <= threads_.size() - working_) {
+    return;
+  }
+  try {
+    threads_.emplace_back(&PictureQueue::Work, this);
+  } catch (const std::system_error&) {
+    // No more threads (a memory or process limit): those there are go on;
+    // with none, the caller makes the pictures.
+    if (threads_.empty()) no_threads_ = true;
+  }
+}
+
+bool PictureQueue::Wait() {
+  std::unique_lock lock(mutex_);
+  WriteDone(lock, true);
+  return error_.empty();
+}
+
+void PictureQueue::WriteDone(std::unique_lock<std::mutex>& lock, bool all) {
+  while (!order_.empty()) {
+    if (!order_.front()->done) {
+      if (!all) return;
+      changed_.wait(lock, [this] { return order_.front()->done; });
+    }
+    std::unique_ptr<Job> job = std::move(order_.front());
+    order_.pop_front();
+    lock.unlock();
+    // After a failure the rest are not written: the run's outputs are
+    // incomplete either way, and a full disk fills no further.
+    if (error_.empty()) {
+      if (job->error.empty()) {
+        WriteNewFile(job->path, job->png.data(), job->png.size(), &error_);
+      } else {
+        error_ = job->error;
+      }
+    }
+    lock.lock();
+    free_.push_back(std::move(job));
+  }
 }
 
 void PictureQueue::Work() {
-  render::DacTable dac;
-  render::IndexedImage picture;
+  Canvas canvas;
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] { return ending_ || !queued_.empty(); });
     if (queued_.empty()) return;
-    std::unique_ptr<Job> job = std::move(queued_.front());
+    Job* job = queued_.front();
     queued_.pop_front();
-    ++writing_;
+    ++working_;
     lock.unlock();
-
-    render::RenderFrame(job->vga, render::RenderOptions{}, picture);
-    dac.Update(job->vga.dac);
-    // A new file rather than one truncated: the file system writes a
-    // truncated file out when it is closed, which costs more than the write.
-    std::error_code ignored;
-    std::filesystem::remove(job->path, ignored);
-    std::string error;
-    if (!render::WritePng(job->path, picture, dac.colours(), &error)) {
-      std::fprintf(stderr, "cannot write picture %s: %s\n", job->path.c_str(), error.c_str());
-    }
-
+    Make(*job, canvas);
     lock.lock();
-    --writing_;
-    free_.push_back(std::move(job));
+    --working_;
+    job->done = true;
     changed_.notify_all();
   }
 }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 #include <thread>
 
+#include "host/core/output_file.h"
 #include "platform/console.h"
 #include "platform/music_status.h"
 #include "platform/vga_state.h"
@@ -53,16 +53,22 @@ const char* EventName(SnapshotEvent event) {
   return "time";
 }
 
-// Writes `text` as a new file at `path`, in place of any file there: the
-// file system writes a truncated file out when it is closed, which costs
-// more than the write.
-bool WriteNewFile(const std::filesystem::path& path, const std::string& text) {
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
+// The sequence number of a snapshot file's name ("0012.json" is 12); 0 for
+// a name of any other form.
+int SnapshotNumber(const std::string& name, bool* picture) {
+  const std::size_t dot = name.find('.');
+  if (dot < 4 || dot > 9) return 0;
+  const std::string extension = name.substr(dot);
+  if (extension != ".json" && extension != ".png") return 0;
+  int number = 0;
+  for (std::size_t i = 0; i < dot; ++i) {
+    if (name[i] < '0' || name[i] > '9') return 0;
+    number = number * 10 + (name[i] - '0');
+  }
+  // Only the names this writer makes: four digits at least, no extra zeros.
+  if (dot > 4 && name[0] == '0') return 0;
+  *picture = extension == ".png";
+  return number;
 }
 
 }  // namespace
@@ -71,9 +77,11 @@ bool SnapshotWriter::Open(const std::filesystem::path& dir, bool pictures, std::
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec || !std::filesystem::is_directory(dir)) {
-    *error = "cannot make the snapshot directory " + dir.string() + ": " + ec.message();
+    *error = "cannot make the snapshot directory " + dir.string() + ": " +
+             (ec ? ec.message() : "not a directory");
     return false;
   }
+  if (!CanMakeFilesIn(dir, error)) return false;
   dir_ = dir;
   pictures_ = pictures;
   if (pictures && !pictures_queue_) {
@@ -83,7 +91,9 @@ bool SnapshotWriter::Open(const std::filesystem::path& dir, bool pictures, std::
     pictures_queue_ = std::make_unique<PictureQueue>(static_cast<int>(threads));
   }
   active_ = true;
+  finished_ = false;
   sequence_ = 0;
+  error_.clear();
   return true;
 }
 
@@ -131,14 +141,38 @@ void SnapshotWriter::Write(SnapshotEvent event, std::uint64_t time_us, const std
 
   char name[16];
   std::snprintf(name, sizeof name, "%04d", sequence_);
-  if (!WriteNewFile(dir_ / (std::string(name) + ".json"), json)) {
-    std::fprintf(stderr, "cannot write snapshot %s in %s\n", name, dir_.c_str());
+  if (!WriteNewFile(dir_ / (std::string(name) + ".json"), json.data(), json.size(), &error_) ||
+      (pictures_ && !pictures_queue_->Add(dir_ / (std::string(name) + ".png"), vga))) {
+    Stop();
   }
-  if (pictures_) pictures_queue_->Add(dir_ / (std::string(name) + ".png"), vga);
+}
+
+void SnapshotWriter::Stop() {
+  if (error_.empty() && pictures_queue_) error_ = pictures_queue_->error();
+  active_ = false;
 }
 
 void SnapshotWriter::Flush() {
-  if (pictures_queue_) pictures_queue_->Wait();
+  if (pictures_queue_ && !pictures_queue_->Wait()) Stop();
+}
+
+bool SnapshotWriter::Finish() {
+  if (finished_) return error_.empty();
+  Flush();
+  finished_ = true;
+  active_ = false;
+  // The files of an earlier, longer run would otherwise read as this run's.
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+    bool picture = false;
+    const int number = SnapshotNumber(it->path().filename().string(), &picture);
+    if (number == 0) continue;
+    if (number > sequence_ || (picture && !pictures_)) {
+      std::error_code ignored;
+      std::filesystem::remove(it->path(), ignored);
+    }
+  }
+  return error_.empty();
 }
 
 }  // namespace host

@@ -1,7 +1,8 @@
 #pragma once
 // Snapshots of the PC: DIR/NNNN.json (and NNNN.png with pictures on), one
 // JSON object each with the time, the event, the video state and the music
-// state.
+// state. A snapshot that cannot be written ends the writing: the partial
+// file is removed, no more are written, and Finish reports why.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -15,9 +16,10 @@ enum class SnapshotEvent { kKey, kTime, kExit };
 
 class SnapshotWriter {
  public:
-  ~SnapshotWriter() { Flush(); }
+  ~SnapshotWriter() { Finish(); }
 
-  // Creates the directory if needed; false with a reason when it cannot.
+  // Creates the directory if needed; false with a reason when it cannot, or
+  // when no file can be made in it.
   bool Open(const std::filesystem::path& dir, bool pictures, std::string* error);
   bool active() const { return active_; }
 
@@ -31,11 +33,24 @@ class SnapshotWriter {
   // Waits until every picture has been written.
   void Flush();
 
+  // Flush, then removes the snapshot files of an earlier run in the
+  // directory that this run did not write (NNNN.json and NNNN.png only).
+  // False when a snapshot could not be written, with the reason in error().
+  bool Finish();
+
+  // "cannot write DIR/NNNN.json: REASON"; empty while all went through.
+  const std::string& error() const { return error_; }
+
  private:
+  // Ends the writing after a failure.
+  void Stop();
+
   bool active_ = false;
   bool pictures_ = false;
   std::filesystem::path dir_;
   int sequence_ = 0;
+  bool finished_ = true;
+  std::string error_;
   // Pictures are made on other threads, a few at a time, so a run with
   // --png costs little more than one without.
   std::unique_ptr<PictureQueue> pictures_queue_;

@@ -125,8 +125,42 @@ TEST_F(SnapshotWriterTest, OverAnEarlierRunTheFilesAreThoseOfANewDirectory) {
     }
   }
   EXPECT_GT(earlier_picture.size(), ReadBytes(dir_ / "new" / Name(1, "png")).size());
-  // The earlier run's fourth snapshot is left as it was.
-  EXPECT_TRUE(fs::exists(dir_ / "over" / Name(4, "png")));
+  // The earlier run's fourth snapshot is gone: the files read as one run.
+  EXPECT_FALSE(fs::exists(dir_ / "over" / Name(4, "json")));
+  EXPECT_FALSE(fs::exists(dir_ / "over" / Name(4, "png")));
+}
+
+// What is removed at the end of a run: only the snapshot files of the names
+// this writer makes, beyond its last (and every picture of a run without).
+TEST_F(SnapshotWriterTest, FilesOfAnEarlierRunThatThisRunDidNotWriteAreRemoved) {
+  struct Case {
+    const char* name;
+    bool pictures;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"0002.json", true, true},     {"0002.png", true, true},    {"0003.json", true, false},
+      {"0003.png", true, false},     {"12345.json", true, false}, {"0002.png", false, false},
+      {"0002.json", false, true},    {"00004.json", true, true},  {"004.json", true, true},
+      {"0004.json.bak", true, true}, {"notes.json", true, true},  {"0004.txt", true, true},
+      {"0004.JSON", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.pictures ? " with pictures" : " without"));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / c.name) << "earlier";
+    {
+      SnapshotWriter snapshots;
+      std::string error;
+      ASSERT_TRUE(snapshots.Open(dir_, c.pictures, &error)) << error;
+      snapshots.Write(SnapshotEvent::kTime, 0);
+      snapshots.Write(SnapshotEvent::kExit, 1000);
+      EXPECT_TRUE(snapshots.Finish()) << snapshots.error();
+    }
+    EXPECT_EQ(fs::exists(dir_ / c.name), c.kept);
+    EXPECT_TRUE(fs::exists(dir_ / Name(2, "json")));
+  }
 }
 
 }  // namespace

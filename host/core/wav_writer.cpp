@@ -1,24 +1,32 @@
 #include "host/core/wav_writer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "host/core/output_file.h"
 
 namespace host {
 
 namespace {
 
+constexpr std::size_t kBufferBytes = 64 * 1024;
+
 void PutLe(std::uint8_t* at, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-void WriteHeader(std::FILE* file, int rate, int channels, std::uint64_t samples) {
-  std::uint32_t data_bytes =
-      static_cast<std::uint32_t>(std::min<std::uint64_t>(samples * 2, 0xFFFFFFFFull - 36));
-  std::uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0,   0,   'W', 'A', 'V', 'E', 'f', 'm', 't',
-                        ' ', 0,   0,   0,   0, 0, 0,   0,   0,   0,   0,   0,   0,   0,   0,
-                        0,   0,   0,   0,   0, 0, 'd', 'a', 't', 'a', 0,   0,   0,   0};
-  PutLe(h + 4, 36 + data_bytes, 4);
+// The header for `data_bytes` of samples. Until the end is known it says
+// 0xFFFFFFFF, as for a stream, so that a file cut off by a crash still plays
+// to its end.
+void MakeHeader(std::uint8_t (&h)[44], int rate, int channels, std::uint32_t data_bytes,
+                bool known) {
+  std::memcpy(h, "RIFF\0\0\0\0WAVEfmt ", 16);
+  PutLe(h + 4, known ? 36 + data_bytes : 0xFFFFFFFFu, 4);
   PutLe(h + 16, 16, 4);  // fmt chunk size
   PutLe(h + 20, 1, 2);   // PCM
   PutLe(h + 22, static_cast<std::uint32_t>(channels), 2);
@@ -26,9 +34,8 @@ void WriteHeader(std::FILE* file, int rate, int channels, std::uint64_t samples)
   PutLe(h + 28, static_cast<std::uint32_t>(rate * channels * 2), 4);
   PutLe(h + 32, static_cast<std::uint32_t>(channels * 2), 2);
   PutLe(h + 34, 16, 2);  // bits per sample
-  PutLe(h + 40, data_bytes, 4);
-  std::fseek(file, 0, SEEK_SET);
-  std::fwrite(h, 1, sizeof h, file);
+  std::memcpy(h + 36, "data", 4);
+  PutLe(h + 40, known ? data_bytes : 0xFFFFFFFFu, 4);
 }
 
 }  // namespace
@@ -36,37 +43,73 @@ void WriteHeader(std::FILE* file, int rate, int channels, std::uint64_t samples)
 bool WavWriter::Open(const std::filesystem::path& path, int sample_rate, int channels,
                      std::string* error) {
   Close();
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) {
+  error_.clear();
+  path_ = path;
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) {
     *error = "cannot write " + path.string() + ": " + std::strerror(errno);
     return false;
   }
+  struct stat st {};
+  regular_file_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
   sample_rate_ = sample_rate;
   channels_ = channels;
   samples_ = 0;
-  WriteHeader(file_, sample_rate_, channels_, 0);
+  buffer_.clear();
+  buffer_.reserve(kBufferBytes);
+  std::uint8_t header[44];
+  MakeHeader(header, sample_rate_, channels_, 0, false);
+  if (!WriteAll(fd_, header, sizeof header)) {
+    Fail(errno);
+    *error = error_;
+    return false;
+  }
   return true;
 }
 
 void WavWriter::Append(const std::int16_t* samples, std::size_t count) {
-  if (!file_ || count == 0) return;
-  std::uint8_t buffer[4096];
-  std::size_t done = 0;
-  while (done < count) {
-    std::size_t n = std::min<std::size_t>(count - done, sizeof buffer / 2);
-    for (std::size_t i = 0; i < n; ++i)
-      PutLe(buffer + 2 * i, static_cast<std::uint16_t>(samples[done + i]), 2);
-    std::fwrite(buffer, 2, n, file_);
-    done += n;
+  if (fd_ < 0) return;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto v = static_cast<std::uint16_t>(samples[i]);
+    buffer_.push_back(static_cast<std::uint8_t>(v));
+    buffer_.push_back(static_cast<std::uint8_t>(v >> 8));
+    if (buffer_.size() >= kBufferBytes && !WriteBuffered()) return;
   }
   samples_ += count;
 }
 
-void WavWriter::Close() {
-  if (!file_) return;
-  WriteHeader(file_, sample_rate_, channels_, samples_);
-  std::fclose(file_);
-  file_ = nullptr;
+bool WavWriter::WriteBuffered() {
+  if (!WriteAll(fd_, buffer_.data(), buffer_.size())) {
+    Fail(errno);
+    return false;
+  }
+  buffer_.clear();
+  return true;
+}
+
+void WavWriter::Fail(int reason) {
+  error_ = "cannot write " + path_.string() + ": " + std::strerror(reason);
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (regular_file_ && ::unlink(path_.c_str()) == 0) error_ += " (the partial file is removed)";
+}
+
+bool WavWriter::Close() {
+  if (fd_ < 0) return error_.empty();
+  if (!WriteBuffered()) return false;
+  const std::uint64_t data = std::min<std::uint64_t>(samples_ * 2, 0xFFFFFFFFull - 36);
+  std::uint8_t header[44];
+  MakeHeader(header, sample_rate_, channels_, static_cast<std::uint32_t>(data), true);
+  // A pipe or a device cannot go back to the header: what it got says
+  // "to the end of the stream".
+  if (::lseek(fd_, 0, SEEK_SET) == 0 && !WriteAll(fd_, header, sizeof header)) {
+    Fail(errno);
+    return false;
+  }
+  const bool closed = ::close(fd_) == 0;
+  fd_ = -1;
+  if (!closed) Fail(errno);
+  return closed;
 }
 
 }  // namespace host

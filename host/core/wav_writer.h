@@ -1,27 +1,44 @@
 #pragma once
 // A WAV file of 16-bit PCM, written as the samples come; the header's sizes
-// are filled in on Close.
+// are filled in on Close. A write that fails ends the file: it is removed
+// (when it is a file of its own, not a device), and Close reports why.
+#include <sys/types.h>
+
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace host {
 
 class WavWriter {
  public:
   ~WavWriter() { Close(); }
+  // Makes the file and writes its header through: false with a reason when
+  // that fails (a full device, a read-only folder).
   bool Open(const std::filesystem::path& path, int sample_rate, int channels, std::string* error);
   void Append(const std::int16_t* samples, std::size_t count);
-  void Close();
-  bool is_open() const { return file_ != nullptr; }
+  // Writes the rest and the header's sizes. False when any write failed,
+  // with the reason in error().
+  bool Close();
+  bool is_open() const { return fd_ >= 0; }
   std::uint64_t samples_written() const { return samples_; }
+  // "cannot write PATH: REASON (the partial file is removed)"; empty while
+  // every write went through.
+  const std::string& error() const { return error_; }
 
  private:
-  std::FILE* file_ = nullptr;
+  bool WriteBuffered();
+  void Fail(int reason);
+
+  std::filesystem::path path_;
+  int fd_ = -1;
+  bool regular_file_ = false;
   int sample_rate_ = 0;
   int channels_ = 1;
   std::uint64_t samples_ = 0;
+  std::vector<std::uint8_t> buffer_;
+  std::string error_;
 };
 
 }  // namespace host

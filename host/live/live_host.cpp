@@ -48,6 +48,27 @@ void LiveHost::OpenAudio() {
   if (!audio_.Open(NowMicros(), &message)) std::fprintf(stderr, "%s\n", message.c_str());
 }
 
+void LiveHost::ToggleMute() {
+  if (audio_.is_open()) {
+    audio_.SetMuted(!audio_.muted());
+    display_->ShowNote(audio_.muted() ? "sound off" : "sound on");
+    return;
+  }
+  // Started with --mute (or before the first wait): the device opens now.
+  config_.mute = false;
+  if (!audio_tried_) {
+    display_->ShowNote("sound on");
+    return;
+  }
+  std::string message;
+  if (audio_.Open(NowMicros(), &message)) {
+    display_->ShowNote("sound on");
+  } else {
+    display_->ShowNote("no sound device");
+    std::fprintf(stderr, "%s\n", message.c_str());
+  }
+}
+
 void LiveHost::Finish() {
   if (finished_) return;
   finished_ = true;
@@ -116,6 +137,9 @@ void LiveHost::Handle(const InputEvent& event, bool for_key) {
     }
     case InputEvent::Kind::kClose:
       throw platform::ProgramHalt{platform::kExitBreak, {}, {}};
+    case InputEvent::Kind::kToggleMute:
+      ToggleMute();
+      return;
   }
 }
 
@@ -154,8 +178,8 @@ void LiveHost::WaitForKey(std::uint64_t deadline_us) {
 void LiveHost::Present() {
   HaltOnEndSignal();
   if (!platform::ScreenChangedSincePresent()) return;
-  display_->Show(platform::Vga(), NowMicros());
   platform::MarkPresented();
+  display_->Show(platform::ShownFrame(), NowMicros());
 }
 
 void LiveHost::KeyTaken(const platform::KeyEntry& key) {

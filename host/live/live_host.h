@@ -21,9 +21,9 @@
 namespace host::live {
 
 // Something that happened at the display: a key typed, the break key, the
-// window closed.
+// window closed, the host key that switches the sound off and on.
 struct InputEvent {
-  enum class Kind { kKey, kBreak, kClose };
+  enum class Kind { kKey, kBreak, kClose, kToggleMute };
   Kind kind = Kind::kKey;
   platform::KeyEntry key;  // for kKey
 };
@@ -37,7 +37,9 @@ class LiveDisplay {
   virtual bool Open(std::string* error) = 0;
   // Safe to call twice.
   virtual void Close() = 0;
-  // A new frame: `vga` as it is now. The display keeps what it needs.
+  // A new frame: `vga` is the PC's record of the frame shown
+  // (platform::ShownFrame()), unchanged until the next Show, so a display
+  // may draw from it again (blink, redraw) without a copy of its own.
   virtual void Show(const platform::VgaState& vga, std::uint64_t now_us) = 0;
   // Brings the display up to `now_us`: blink phases, a frame held back
   // until the display's next refresh.
@@ -48,6 +50,9 @@ class LiveDisplay {
   // (kForever: no timeout), then appends the events that are there. May
   // return early with none (the display handled something of its own).
   virtual void WaitEvents(std::uint64_t timeout_us, std::vector<InputEvent>& out) = 0;
+  // A short note for the user from the host (the sound switched off), shown
+  // for a moment where the display can; by default nowhere.
+  virtual void ShowNote(const std::string& note) { (void)note; }
 };
 
 struct LiveHostConfig {
@@ -85,6 +90,8 @@ class LiveHost : public ProgramHost {
   void Handle(const InputEvent& event, bool for_key);
   void Feed(std::uint64_t now_us);
   void OpenAudio();
+  // The sound off (the music plays on unheard) or on again.
+  void ToggleMute();
 
   std::unique_ptr<LiveDisplay> display_;
   LiveHostConfig config_;

@@ -64,7 +64,8 @@ struct Rows {
 };
 
 struct PngFile {
-  std::FILE* file = nullptr;
+  std::FILE* file = nullptr;                   // the file written to, or
+  std::vector<std::uint8_t>* bytes = nullptr;  // the bytes in memory
   png_structp png = nullptr;
   png_infop info = nullptr;
   ~PngFile() {
@@ -73,11 +74,22 @@ struct PngFile {
   }
 };
 
+extern "C" void AppendToBytes(png_structp png, png_bytep data, png_size_t size) {
+  auto* bytes = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+  bytes->insert(bytes->end(), data, data + size);
+}
+
+extern "C" void FlushNothing(png_structp) {}
+
 // libpng reports errors by longjmp: the jump lands here, in a frame with
 // nothing to destroy and no local changed after setjmp.
 bool WriteRows(PngFile& f, const Rows& rows) {
   if (setjmp(png_jmpbuf(f.png)) != 0) return false;
-  png_init_io(f.png, f.file);
+  if (f.bytes) {
+    png_set_write_fn(f.png, f.bytes, AppendToBytes, FlushNothing);
+  } else {
+    png_init_io(f.png, f.file);
+  }
   png_set_compression_level(f.png, 1);  // snapshots: speed over size
   png_set_compression_strategy(f.png, rows.strategy);
   png_set_filter(f.png, 0, rows.filter);
@@ -150,12 +162,12 @@ bool WritePng(const std::filesystem::path& path, const Image& image, std::string
   return WriteFile(path, rows, error);
 }
 
-bool WritePng(const std::filesystem::path& path, const IndexedImage& image,
-              const std::array<std::uint32_t, 256>& colours, std::string* error) {
-  if (!WellFormed(image)) return Fail(error, kMalformed);
-  // The pixels are the palette indices as they are: no pass over them
-  // before the compression. Deflate's own matches (level 1) beat
-  // run-length matches on these rows in both time and size.
+namespace {
+
+// The rows of an IndexedImage: the pixels are the palette indices as they
+// are, with no pass over them before the compression. Deflate's own matches
+// (level 1) beat run-length matches on these rows in both time and size.
+Rows IndexedRows(const IndexedImage& image, const std::array<std::uint32_t, 256>& colours) {
   Rows rows;
   rows.width = image.width;
   rows.height = image.height;
@@ -166,7 +178,27 @@ bool WritePng(const std::filesystem::path& path, const IndexedImage& image,
   }
   rows.bytes = image.pixels.data();
   rows.row_bytes = static_cast<std::size_t>(image.width);
-  return WriteFile(path, rows, error);
+  return rows;
+}
+
+}  // namespace
+
+bool WritePng(const std::filesystem::path& path, const IndexedImage& image,
+              const std::array<std::uint32_t, 256>& colours, std::string* error) {
+  if (!WellFormed(image)) return Fail(error, kMalformed);
+  return WriteFile(path, IndexedRows(image, colours), error);
+}
+
+bool EncodePng(const IndexedImage& image, const std::array<std::uint32_t, 256>& colours,
+               std::vector<std::uint8_t>& bytes, std::string* error) {
+  if (!WellFormed(image)) return Fail(error, kMalformed);
+  bytes.clear();
+  PngFile f;
+  f.bytes = &bytes;
+  f.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (f.png) f.info = png_create_info_struct(f.png);
+  if (f.png && f.info && WriteRows(f, IndexedRows(image, colours))) return true;
+  return Fail(error, "cannot encode the picture");
 }
 
 }  // namespace host::render

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/render/picture.h"
 
@@ -18,5 +19,10 @@ bool WritePng(const std::filesystem::path& path, const Image& image, std::string
 // DacTable): decodes to the pixels RenderFrame gives as an Image.
 bool WritePng(const std::filesystem::path& path, const IndexedImage& image,
               const std::array<std::uint32_t, 256>& colours, std::string* error);
+
+// The same PNG into `bytes` (replacing what they held), for a caller that
+// writes the file itself.
+bool EncodePng(const IndexedImage& image, const std::array<std::uint32_t, 256>& colours,
+               std::vector<std::uint8_t>& bytes, std::string* error);
 
 }  // namespace host::render

@@ -1,5 +1,7 @@
 #include "host/terminal/key_decoder.h"
 
+#include <algorithm>
+
 #include "host/core/key_script.h"
 #include "platform/cp437.h"
 #include "platform/host_link.h"
@@ -46,18 +48,25 @@ platform::KeyEntry Ordinary(std::uint8_t character, std::uint8_t scan) {
 }
 
 void PushKey(std::vector<DecodedKey>& out, std::uint8_t character, std::uint8_t scan) {
-  out.push_back({false, Ordinary(character, scan)});
+  out.push_back({false, HostKey::kNone, Ordinary(character, scan)});
 }
 
 void PushExtended(std::vector<DecodedKey>& out, std::uint8_t scan) {
   PushKey(out, 0, scan);
 }
 
+void PushHost(std::vector<DecodedKey>& out, HostKey host, const platform::KeyEntry& key = {}) {
+  out.push_back({false, host, key});
+}
+
 // A control character or an ASCII character as the BIOS gives it.
 void PushAscii(std::vector<DecodedKey>& out, std::uint8_t c) {
   switch (c) {
     case 0x03:
-      out.push_back({true, {}});
+      out.push_back({true, HostKey::kNone, {}});
+      return;
+    case 0x1A:
+      PushHost(out, HostKey::kSuspend);
       return;
     case 0x0D:
       PushKey(out, 13, 0x1C);
@@ -106,7 +115,18 @@ bool PushAlt(std::vector<DecodedKey>& out, std::uint8_t c) {
   return false;
 }
 
-void PushFinal(std::vector<DecodedKey>& out, char final, int number) {
+// xterm's modifier parameter: 1 + (Shift 1, Alt 2, Ctrl 4).
+constexpr int kShiftOnly = 2;
+
+void PushFinal(std::vector<DecodedKey>& out, char final, int number, int modifier) {
+  if (modifier == kShiftOnly && final >= 'A' && final <= 'D') {
+    // The arrow itself goes along, for when there is no view to move.
+    std::vector<DecodedKey> arrow;
+    PushFinal(arrow, final, number, 0);
+    constexpr HostKey kView[] = {HostKey::kViewUp, HostKey::kViewDown, HostKey::kViewRight,
+                                 HostKey::kViewLeft};
+    return PushHost(out, kView[final - 'A'], arrow.front().key);
+  }
   if (final == '~') {
     for (const TildeKey& k : kTildeKeys) {
       if (k.number == number) return PushExtended(out, k.scan);
@@ -116,8 +136,16 @@ void PushFinal(std::vector<DecodedKey>& out, char final, int number) {
   for (const FinalKey& k : kFinalKeys) {
     if (k.final == final) return PushExtended(out, k.scan);
   }
-  if (final == 'M') PushKey(out, 13, 0x1C);  // keypad Enter in application mode
-  // Anything else (focus, mouse, keypad digits) is not a key of the PC.
+  // Anything else (focus, device reports, keypad digits) is not a key of
+  // the PC.
+}
+
+// An SGR mouse report (ESC [ < button ; x ; y M): the wheel moves the view;
+// the rest of the mouse is not the PC's.
+void PushMouse(std::vector<DecodedKey>& out, int button) {
+  constexpr HostKey kWheel[] = {HostKey::kViewUp, HostKey::kViewDown, HostKey::kViewLeft,
+                                HostKey::kViewRight};
+  if (button >= 64 && button <= 67) PushHost(out, kWheel[button - 64]);
 }
 
 // The length of the UTF-8 sequence that starts with `lead`; 0 if none does.
@@ -136,6 +164,11 @@ std::size_t KeyDecoder::DecodeOne(std::string_view in, std::vector<DecodedKey>& 
   if (first == kEsc) {
     if (in.size() < 2) return 0;
     const std::uint8_t second = byte(1);
+    if (second == '_') {
+      // An application program command (a graphics reply): up to ST.
+      const std::size_t end = in.find("\x1b\\", 2);
+      return end == std::string_view::npos ? 0 : end + 2;
+    }
     if (second == '[' || second == 'O') {
       // CSI: parameters 30h-3Fh, intermediates 20h-2Fh, a final 40h-7Eh.
       // SS3: an optional modifier parameter, then a final.
@@ -147,14 +180,19 @@ std::size_t KeyDecoder::DecodeOne(std::string_view in, std::vector<DecodedKey>& 
         if (f >= 'A' && f <= 'E') PushExtended(out, static_cast<std::uint8_t>(kF1 + (f - 'A')));
         return 4;
       }
-      int number = 0;
-      bool in_first_number = true;
+      // The first two numbers (the key or button, the modifier); a private
+      // marker ('<' of the mouse, '?' of reports) first.
+      int numbers[2] = {0, 0};
+      int at = 0;
+      const char marker = i < in.size() && byte(i) >= 0x3C && byte(i) <= 0x3F ? in[i] : 0;
+      if (marker) ++i;
       while (i < in.size() && byte(i) >= 0x20 && byte(i) <= 0x3F) {
-        if (byte(i) >= '0' && byte(i) <= '9' && in_first_number) {
-          number = number * 10 + (byte(i) - '0');
-          if (number > 9999) number = 9999;
-        } else if (byte(i) < '0' || byte(i) > '9') {
-          in_first_number = false;
+        if (byte(i) >= '0' && byte(i) <= '9') {
+          if (at < 2) numbers[at] = std::min(numbers[at] * 10 + (byte(i) - '0'), 9999);
+        } else if (byte(i) == ';') {
+          ++at;
+        } else {
+          at = 2;
         }
         ++i;
       }
@@ -165,7 +203,22 @@ std::size_t KeyDecoder::DecodeOne(std::string_view in, std::vector<DecodedKey>& 
         PushAscii(out, kEsc);
         return 1;
       }
-      PushFinal(out, static_cast<char>(final), number);
+      if (second == '[' && final == 'M' && i == 2) {
+        // A mouse report of the old kind: three bytes follow.
+        if (in.size() < 6) return 0;
+        PushMouse(out, byte(3) - 32);
+        return 6;
+      }
+      if (marker == '<') {
+        if (final == 'M') PushMouse(out, numbers[0]);
+      } else if (marker == 0) {
+        if (second == 'O' && final == 'M') {
+          PushKey(out, 13, 0x1C);  // keypad Enter in application mode
+        } else {
+          PushFinal(out, static_cast<char>(final), numbers[0],
+                    second == 'O' ? numbers[0] : numbers[1]);
+        }
+      }
       return i + 1;
     }
     if (second == kEsc || second < 0x20 || second >= 0x7F) {

@@ -3,7 +3,9 @@
 // terminals, rxvt and the Linux console for the arrows, Home, End, PgUp,
 // PgDn, Ins, Del and F1-F10 become extended keys; control characters,
 // printable ASCII and UTF-8 (where code page 437 has the character) become
-// ordinary keys; Ctrl-C is the break. A lone Esc is told apart from the start
+// ordinary keys; Ctrl-C is the break; Ctrl-Z, Shift-arrows and the mouse
+// wheel are host keys. Answers of the terminal (device attributes, window
+// reports, graphics replies) are dropped, never keys. A lone Esc is told apart from the start
 // of a sequence by the time that passes without the rest of one.
 #include <cstdint>
 #include <string>
@@ -14,8 +16,21 @@
 
 namespace host::terminal {
 
+// Keys the terminal host keeps for itself: they never reach the program.
+enum class HostKey {
+  kNone,
+  kSuspend,  // Ctrl-Z
+  // Shift with an arrow, or the mouse wheel: the view of a screen larger
+  // than the terminal moves (otherwise Shift-arrows are the arrows).
+  kViewUp,
+  kViewDown,
+  kViewLeft,
+  kViewRight,
+};
+
 struct DecodedKey {
-  bool is_break = false;   // Ctrl-C
+  bool is_break = false;  // Ctrl-C
+  HostKey host = HostKey::kNone;
   platform::KeyEntry key;  // otherwise
 };
 

@@ -13,7 +13,13 @@ std::string Names(const std::vector<DecodedKey>& keys) {
   std::string names;
   for (const DecodedKey& k : keys) {
     if (!names.empty()) names += ' ';
-    names += k.is_break ? "ctrl-break" : k.key.name;
+    constexpr const char* kHost[] = {
+        "", "host:suspend", "host:view-up", "host:view-down", "host:view-left", "host:view-right"};
+    if (k.host != HostKey::kNone) {
+      names += kHost[static_cast<int>(k.host)];
+    } else {
+      names += k.is_break ? "ctrl-break" : k.key.name;
+    }
   }
   return names;
 }
@@ -35,7 +41,15 @@ TEST(KeyDecoderTest, SequencesOfTheUsualTerminalsBecomeBiosKeys) {
       {"\x1b[A\x1b[B\x1b[C\x1b[D", "up down right left"},
       {"\x1bOA\x1bOB\x1bOC\x1bOD", "up down right left"},
       {"\x1b[H\x1b[F\x1bOH\x1bOF", "home end home end"},
-      {"\x1b[1;5A\x1b[1;2D", "up left"},
+      {"\x1b[1;5A\x1b[1;3D", "up left"},
+      // Shift-arrows and the mouse wheel move the view; other mouse reports
+      // and the terminal's answers are no keys.
+      {"\x1b[1;2A\x1b[1;2B\x1b[1;2C\x1b[1;2D",
+       "host:view-up host:view-down host:view-right host:view-left"},
+      {"\x1b[<64;10;5M\x1b[<65;1;1M\x1b[<0;3;3M\x1b[<0;3;3m", "host:view-up host:view-down"},
+      {"\x1b[M`!!\x1b[Ma!!\x1b[M !!x", "host:view-up host:view-down x"},
+      {"\x1b[?62;4;22c\x1b[4;400;640t\x1b[6;16;8t\x1b_Gi=31;OK\x1b\\y", "y"},
+      {"\x1bOM", "enter"},
       // VT220 / Linux console / rxvt editing keys.
       {"\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~", "home ins del end pgup pgdn"},
       {"\x1b[7~\x1b[8~\x1b[5;5~", "home end pgup"},
@@ -50,7 +64,7 @@ TEST(KeyDecoderTest, SequencesOfTheUsualTerminalsBecomeBiosKeys) {
       {"\r\x1b\t\x7f\x08 ", "enter esc tab backspace backspace space"},
       {"\n", "chr:0A"},  // Ctrl-Enter
       {"aZ7#~", "a Z 7 # ~"},
-      {"\x01\x1a", "chr:01 chr:1A"},
+      {"\x01\x1a", "chr:01 host:suspend"},
       {"\x03", "ctrl-break"},
       // UTF-8 where code page 437 has the character; the rest is dropped.
       {"\xc3\xb1\xc3\x91\xc3\xa9\xc2\xbf", "chr:A4 chr:A5 chr:82 chr:A8"},

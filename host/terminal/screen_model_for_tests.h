@@ -21,6 +21,7 @@ class ScreenModel {
   }
 
   const CellGrid& grid() const { return grid_; }
+  bool mouse() const { return mouse_; }
   bool cursor_visible() const { return cursor_visible_; }
   int col() const { return col_; }
   int row() const { return row_; }
@@ -135,6 +136,10 @@ class ScreenModel {
         cursor_visible_ = final == 'h';
       } else if (param(0, 0) == 1049) {
         alternate_screen_ = final == 'h';
+      } else if (param(0, 0) == 1000) {
+        mouse_ = final == 'h';
+      } else if (param(0, 0) == 1006) {
+        // the mouse reports' SGR form
       } else {
         EXPECT_EQ(param(0, 0), 12) << "unknown private mode";  // cursor blink
       }
@@ -205,6 +210,7 @@ class ScreenModel {
   bool cursor_visible_ = true;
   int cursor_shape_ = 0;
   bool alternate_screen_ = false;
+  bool mouse_ = false;
 };
 
 }  // namespace host::terminal::testing

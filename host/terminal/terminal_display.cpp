@@ -63,28 +63,46 @@ void TerminalDisplay::Close() {
 void TerminalDisplay::Show(const platform::VgaState& vga, std::uint64_t /*now_us*/) {
   if (!shown_) shown_ = std::make_unique<platform::VgaState>();
   *shown_ = vga;
-  Draw();
+  Draw(true);
 }
 
-void TerminalDisplay::Draw() {
-  if (!session_.is_open()) return;
-  if (TooSmall()) {
-    BuildTooSmallCells(info_.colour_mode, size_.cols, size_.rows, kNeedCols, kNeedRows, cells_,
-                       cursor_);
-  } else if (!shown_) {
-    return;  // nothing shown yet: the screen is clear
-  } else {
-    dac_.Update(shown_->dac);
-    if (shown_->mode == platform::kModeGraphics) {
-      BuildGraphicsCells(*shown_, dac_, info_.colour_mode, size_.cols, size_.rows,
-                         FitPicture(size_.cols, size_.rows, size_.cell_aspect), cells_);
-      cursor_ = CursorState{};
-    } else {
-      BuildTextCells(*shown_, dac_, info_.colour_mode, info_.blink, size_.cols, size_.rows, cells_,
-                     cursor_);
-    }
-  }
+void TerminalDisplay::SetMouse(bool on) {
+  if (on == mouse_) return;
+  mouse_ = on;
+  // Button events in the SGR form (the wheel is buttons 64-67).
+  out_ += on ? "\x1b[?1000h\x1b[?1006h" : "\x1b[?1006l\x1b[?1000l";
+}
+
+void TerminalDisplay::Draw(bool new_frame) {
+  if (!session_.is_open() || !shown_) return;  // nothing shown yet: the screen is clear
   out_.clear();
+  dac_.Update(shown_->dac);
+  if (shown_->mode == platform::kModeGraphics) {
+    BuildGraphicsCells(*shown_, dac_, info_.colour_mode, size_.cols, size_.rows,
+                       FitPicture(size_.cols, size_.rows, size_.cell_aspect), cells_);
+    cursor_ = CursorState{};
+    last_screen_ = CellGrid{};
+    SetMouse(false);
+  } else {
+    using platform::kTextColumns;
+    using platform::kTextRows;
+    BuildTextCells(*shown_, dac_, info_.colour_mode, info_.blink, kTextColumns, kTextRows, screen_,
+                   screen_cursor_);
+    view_.Resize(size_.cols, size_.rows, kTextColumns, kTextRows);
+    if (last_screen_.cols != kTextColumns) {
+      // Before the first text frame: what a cleared terminal shows.
+      const std::uint32_t black = TerminalColour(info_.colour_mode, 0);
+      last_screen_.Reset(kTextColumns, kTextRows, Cell{U' ', 0, black, false});
+      last_screen_cursor_ = CursorState{};
+    }
+    if (new_frame) {
+      view_.Follow(ChangedCells(last_screen_, last_screen_cursor_, screen_, screen_cursor_));
+      last_screen_ = screen_;
+      last_screen_cursor_ = screen_cursor_;
+    }
+    view_.Compose(screen_, screen_cursor_, info_.colour_mode, cells_, cursor_);
+    SetMouse(view_.clipped());
+  }
   writer_->Render(cells_, cursor_, out_);
   if (out_.empty()) return;
   bytes_written_ += out_.size();
@@ -96,6 +114,7 @@ void TerminalDisplay::HandleSignals() {
   if (signals.terminate) HaltBySignal(signals.terminate);
   if (signals.redraw) {
     size_ = session_.Size();
+    mouse_ = false;  // a stop turned it off; a resize may need it now
     writer_->Invalidate();
     Draw();
   }
@@ -115,6 +134,23 @@ bool TerminalDisplay::ReadInput(std::vector<DecodedKey>& keys) {
 
 void TerminalDisplay::Deliver(std::vector<DecodedKey>& keys, std::vector<live::InputEvent>& out) {
   for (DecodedKey& key : keys) {
+    if (key.host == HostKey::kSuspend) {
+      session_.Suspend();
+      continue;
+    }
+    if (key.host != HostKey::kNone) {
+      const bool text = shown_ && shown_->mode != platform::kModeGraphics;
+      if (text && view_.clipped()) {
+        const int rows = key.host == HostKey::kViewUp ? -1 : key.host == HostKey::kViewDown ? 1 : 0;
+        const int cols = key.host == HostKey::kViewLeft    ? -1
+                         : key.host == HostKey::kViewRight ? 1
+                                                           : 0;
+        if (view_.Move(rows, cols)) Draw();
+        continue;
+      }
+      // Nothing to move: a Shift-arrow is the arrow; the wheel is nothing.
+      if (key.key.scan == 0 && key.key.character == 0) continue;
+    }
     live::InputEvent event;
     if (key.is_break) {
       event.kind = live::InputEvent::Kind::kBreak;
@@ -130,10 +166,6 @@ void TerminalDisplay::WaitEvents(std::uint64_t timeout_us, std::vector<live::Inp
   HandleSignals();
   const std::uint64_t start = SteadyMicros();
   std::uint64_t wait_us = timeout_us;
-  // While the terminal is too small the program waits: no timeout, and of
-  // the keys only the break counts.
-  const bool too_small = TooSmall();
-  if (too_small) wait_us = platform::kForever;
   const std::uint64_t deadline = decoder_.Deadline();
   if (deadline != platform::kForever) {
     const std::uint64_t until_deadline = deadline > start ? deadline - start : 0;
@@ -148,13 +180,6 @@ void TerminalDisplay::WaitEvents(std::uint64_t timeout_us, std::vector<live::Inp
     if (!ReadInput(keys_)) HaltBySignal(SIGHUP, "the terminal went away: ");
   }
   decoder_.Expire(SteadyMicros(), keys_);
-  if (too_small) {
-    for (const DecodedKey& key : keys_) {
-      if (key.is_break) out.push_back({live::InputEvent::Kind::kBreak, {}});
-    }
-    keys_.clear();
-    return;
-  }
   Deliver(keys_, out);
 }
 

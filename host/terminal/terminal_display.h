@@ -10,16 +10,12 @@
 #include "host/live/live_host.h"
 #include "host/render/picture.h"
 #include "host/terminal/key_decoder.h"
+#include "host/terminal/screen_view.h"
 #include "host/terminal/screen_writer.h"
 #include "host/terminal/terminal_info.h"
 #include "host/terminal/terminal_session.h"
 
 namespace host::terminal {
-
-// The screen needs this many cells; a smaller terminal shows a line saying
-// so, and the program waits until it is large enough.
-inline constexpr int kNeedCols = 80;
-inline constexpr int kNeedRows = 25;
 
 class TerminalDisplay : public live::LiveDisplay {
  public:
@@ -40,8 +36,9 @@ class TerminalDisplay : public live::LiveDisplay {
   std::uint64_t bytes_written() const { return bytes_written_; }
 
  private:
-  bool TooSmall() const { return size_.cols < kNeedCols || size_.rows < kNeedRows; }
-  void Draw();
+  // `new_frame`: the view follows what changed since the last frame.
+  void Draw(bool new_frame = false);
+  void SetMouse(bool on);
   void HandleSignals();
   // Reads what the terminal sent; false when it is gone.
   bool ReadInput(std::vector<DecodedKey>& keys);
@@ -55,6 +52,10 @@ class TerminalDisplay : public live::LiveDisplay {
   TerminalSize size_;
   std::unique_ptr<platform::VgaState> shown_;  // the last frame, for redraws
   render::DacTable dac_;
+  ScreenView view_;
+  CellGrid screen_, last_screen_;  // the 80x25 text screen, now and at the last frame
+  CursorState screen_cursor_, last_screen_cursor_;
+  bool mouse_ = false;  // the wheel reported (only while the view is clipped)
   CellGrid cells_;
   CursorState cursor_;
   std::string out_;

@@ -154,34 +154,47 @@ TEST_F(DisplayFixture, ASignalEndsTheWaitWithItsExitCode) {
   }
 }
 
-TEST_F(DisplayFixture, ATooSmallTerminalSaysSoAndHoldsTheKeysUntilItGrows) {
-  SetSize(70, 20);
+TEST_F(DisplayFixture, ASmallTerminalShowsAViewThatFollowsTheChangesAndMoves) {
+  SetSize(60, 20);
   Open();
-  testing::ScreenModel small(70, 20);
-  small.Apply(Output());
-  EXPECT_NE(small.Row(10).find("The terminal is 70x20: make it at least 80x25."), std::string::npos)
-      << small.Row(10);
-  Write(1, 1, "Hola", 0x07);
+  Write(1, 1, "Title", 0x07);
+  Write(1, 25, "Status", 0x07);
   display_->Show(platform::Vga(), 0);
-  Type("a");
-  std::vector<InputEvent> events;
-  display_->WaitEvents(100000, events);
-  EXPECT_TRUE(events.empty()) << "a key reached the program of a hidden screen";
-  Type("\x03");
-  events = Events(1);
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].kind, InputEvent::Kind::kBreak);  // the break still counts
+  testing::ScreenModel model(60, 20);
+  model.Apply(Output());
+  // The whole screen changed: its last rows; the note says what is shown.
+  EXPECT_EQ(model.Row(18).substr(0, 6), "Status");
+  EXPECT_TRUE(model.Row(19).starts_with("Rows 7-25, cols 1-60 of 80x25; Shift+arrows move"))
+      << model.Row(19);
+  EXPECT_TRUE(model.mouse());  // the wheel moves it too
+  // A change near the top brings the view there; Shift-Up moves it one row
+  // further and is no key of the program.
+  Write(1, 2, "Changed", 0x07);
+  display_->Show(platform::Vga(), 0);
+  model.Apply(Output());
+  EXPECT_EQ(model.Row(0).substr(0, 7), "Changed");
+  Type("\x1b[1;2A");
+  EXPECT_TRUE(Events(3).empty());
+  model.Apply(Output());
+  EXPECT_EQ(model.Row(0).substr(0, 5), "Title");
+  EXPECT_EQ(model.Row(1).substr(0, 7), "Changed");
+  // Keys and Esc reach it.
+  Type("a\x1b");
+  std::vector<InputEvent> events = Events();
+  if (events.size() < 2) display_->WaitEvents(100000, events);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].key.name, "a");
+  EXPECT_EQ(events[1].key.name, "esc");
 
+  // Large enough again: the whole screen, no note.
   SetSize(80, 25);
   ::raise(SIGWINCH);
   display_->WaitEvents(0, events);
   testing::ScreenModel large(80, 25);
   large.Apply(Output());
-  EXPECT_EQ(large.Row(0).substr(0, 4), "Hola");
-  Type("b");
-  events = Events();
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].key.name, "b");
+  EXPECT_EQ(large.Row(0).substr(0, 5), "Title");
+  EXPECT_EQ(large.Row(24).substr(0, 6), "Status");
+  EXPECT_FALSE(large.mouse());
 }
 
 TEST_F(DisplayFixture, Mode13hIsDrawnInHalfBlocks) {

@@ -67,7 +67,9 @@ TerminalInfo QueryTerminalInfo(int fd) {
     if (underline) info.cursor_underline = WithoutPadding(underline);
     const char* block = tiparm(ss, 1);
     if (block) info.cursor_block = WithoutPadding(block);
-    info.cursor_reset = String("Se", "");
+    // DECSCUSR 0, the terminal's own default shape: terminfo's Se is
+    // often a steady block, which is not what the user had.
+    info.cursor_reset = "\x1b[0 q";
   }
   del_curterm(cur_term);
   return info;

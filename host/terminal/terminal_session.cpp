@@ -18,19 +18,26 @@ namespace host::terminal {
 namespace {
 
 // Besides the signals that end the run (host/core/end_signals.h): the size
-// changed, the process was continued.
+// changed, the process was continued, stopped (Ctrl-Z), or ended by a fault.
 constexpr int kCaught[] = {SIGWINCH, SIGCONT};
 constexpr int kCaughtCount = sizeof kCaught / sizeof kCaught[0];
+constexpr int kFatal[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr int kFatalCount = sizeof kFatal / sizeof kFatal[0];
 
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_continued = 0;
 struct sigaction g_previous[kCaughtCount];
+struct sigaction g_previous_fatal[kFatalCount];
+struct sigaction g_previous_stop;
+struct sigaction g_stop_action;
 
 // What puts the terminal back, kept where an exit or std::terminate can
 // reach it without the session.
+// Everything in it is used from signal handlers: plain data, written out
+// with write(2) only.
 struct Emergency {
-  bool armed = false;
-  int in_fd = -1, out_fd = -1, saved_stderr = -1;
+  volatile sig_atomic_t armed = 0;
+  int in_fd = -1, out_fd = -1, saved_stderr = -1, kept_stderr = -1;
   struct termios saved {};
   char leave[256] = {};
   std::size_t leave_size = 0;
@@ -48,12 +55,63 @@ void WriteAll(int fd, const char* p, std::size_t n) {
   }
 }
 
-void EmergencyRestore() {
-  if (!g_emergency.armed) return;
-  g_emergency.armed = false;
+// Puts the terminal back with async-signal-safe calls only: the leave
+// string written as it was built at Open, the saved mode, standard error
+// back on the terminal with what was kept of it written out.
+void EmergencyLeave() {
   WriteAll(g_emergency.out_fd, g_emergency.leave, g_emergency.leave_size);
   ::tcsetattr(g_emergency.in_fd, TCSADRAIN, &g_emergency.saved);
-  if (g_emergency.saved_stderr >= 0) ::dup2(g_emergency.saved_stderr, STDERR_FILENO);
+}
+
+void EmergencyRestore() {
+  if (!g_emergency.armed) return;
+  g_emergency.armed = 0;
+  EmergencyLeave();
+  if (g_emergency.saved_stderr >= 0) {
+    ::dup2(g_emergency.saved_stderr, STDERR_FILENO);
+    if (g_emergency.kept_stderr >= 0 && ::lseek(g_emergency.kept_stderr, 0, SEEK_SET) == 0) {
+      char buffer[1024];
+      ssize_t n;
+      while ((n = ::read(g_emergency.kept_stderr, buffer, sizeof buffer)) > 0) {
+        WriteAll(STDERR_FILENO, buffer, static_cast<std::size_t>(n));
+      }
+    }
+  }
+}
+
+// A fault or an abort: the terminal put back, then the signal's own action
+// (the one there before, normally the default: a core dump and the exit
+// status of the signal), which comes as soon as the handler returns.
+extern "C" void OnFatal(int sig) {
+  EmergencyRestore();
+  for (int i = 0; i < kFatalCount; ++i) {
+    if (kFatal[i] != sig) continue;
+    struct sigaction previous = g_previous_fatal[i];
+    if (previous.sa_handler == SIG_IGN) previous.sa_handler = SIG_DFL;
+    ::sigaction(sig, &previous, nullptr);
+  }
+  ::raise(sig);
+}
+
+// Ctrl-Z or SIGTSTP: the terminal put back, the process stopped as by
+// default; after SIGCONT (or when the stop was refused, in an orphaned
+// process group) the display takes the terminal again and redraws.
+extern "C" void OnStop(int /*sig*/) {
+  const int saved_errno = errno;
+  if (g_emergency.armed) EmergencyLeave();
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  ::sigaction(SIGTSTP, &stop, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(SIGTSTP);
+  ::sigaction(SIGTSTP, &g_stop_action, nullptr);
+  g_continued = 1;
+  WakeFromSignalHandler();
+  errno = saved_errno;
 }
 
 void OnTerminate() {
@@ -104,7 +162,8 @@ bool TerminalSession::Open(int in_fd, int out_fd, const TerminalInfo& info, std:
   raw_.c_cc[VTIME] = 0;
 
   enter_ = info.enter_screen + info.hide_cursor + info.clear;
-  leave_ = info.reset_attributes + info.cursor_reset + info.show_cursor;
+  // The mouse reports off too: the view of a small terminal turns them on.
+  leave_ = info.reset_attributes + info.cursor_reset + info.show_cursor + "\x1b[?1006l\x1b[?1000l";
   // Without an alternate screen the program's screen is cleared away, so
   // that what follows the program starts on a clean one.
   leave_ += info.leave_screen.empty() ? info.clear : info.leave_screen;
@@ -116,6 +175,13 @@ bool TerminalSession::Open(int in_fd, int out_fd, const TerminalInfo& info, std:
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (int i = 0; i < kCaughtCount; ++i) ::sigaction(kCaught[i], &action, &g_previous[i]);
+  g_stop_action = action;
+  g_stop_action.sa_handler = OnStop;
+  ::sigaction(SIGTSTP, &g_stop_action, &g_previous_stop);
+  struct sigaction fatal {};
+  fatal.sa_handler = OnFatal;
+  sigemptyset(&fatal.sa_mask);
+  for (int i = 0; i < kFatalCount; ++i) ::sigaction(kFatal[i], &fatal, &g_previous_fatal[i]);
 
   ::tcsetattr(in_fd_, TCSADRAIN, &raw_);
   open_ = true;
@@ -135,9 +201,10 @@ bool TerminalSession::Open(int in_fd, int out_fd, const TerminalInfo& info, std:
   g_emergency.out_fd = out_fd_;
   g_emergency.saved = saved_;
   g_emergency.saved_stderr = saved_stderr_;
+  g_emergency.kept_stderr = kept_stderr_;
   g_emergency.leave_size = std::min(leave_.size(), sizeof g_emergency.leave);
   std::memcpy(g_emergency.leave, leave_.data(), g_emergency.leave_size);
-  g_emergency.armed = true;
+  g_emergency.armed = 1;
   static bool hooked = false;
   if (!hooked) {
     hooked = true;
@@ -152,10 +219,12 @@ bool TerminalSession::Open(int in_fd, int out_fd, const TerminalInfo& info, std:
 void TerminalSession::Restore() {
   if (!open_) return;
   open_ = false;
-  g_emergency.armed = false;
+  g_emergency.armed = 0;
   Write(leave_);
   ::tcsetattr(in_fd_, TCSADRAIN, &saved_);
   for (int i = 0; i < kCaughtCount; ++i) ::sigaction(kCaught[i], &g_previous[i], nullptr);
+  for (int i = 0; i < kFatalCount; ++i) ::sigaction(kFatal[i], &g_previous_fatal[i], nullptr);
+  ::sigaction(SIGTSTP, &g_previous_stop, nullptr);
   TakeSignals();
   end_signals_.reset();
   if (saved_stderr_ >= 0) {
@@ -174,6 +243,11 @@ void TerminalSession::Restore() {
     ::close(kept_stderr_);
     kept_stderr_ = -1;
   }
+}
+
+void TerminalSession::Suspend() {
+  // As the terminal's own Ctrl-Z would: the whole process group stops.
+  if (open_) ::kill(0, SIGTSTP);
 }
 
 int TerminalSession::wake_fd() const {

@@ -3,7 +3,9 @@
 // hidden while the program runs, and everything put back as it was on every
 // way out. SIGTERM, SIGHUP and SIGINT are caught (host/core/end_signals.h:
 // a flag and a byte on a pipe that wakes the event wait), as are SIGWINCH and
-// SIGCONT (redraw), on the same pipe.
+// SIGCONT (redraw), on the same pipe. SIGTSTP puts the terminal back before
+// the stop; SIGSEGV, SIGABRT, SIGBUS, SIGFPE and SIGILL put it back and then
+// end the process as the signal would (core dump and exit status kept).
 // What is written to standard error meanwhile (when that is the terminal
 // too) is kept and written out after the terminal is put back, so that it
 // does not land in the middle of the picture.
@@ -36,6 +38,9 @@ class TerminalSession {
   // the signal handlers as they were. Safe to call twice.
   void Restore();
   bool is_open() const { return open_; }
+  // Ctrl-Z: the terminal put back and the process group stopped until
+  // SIGCONT; TakeSignals then says to redraw.
+  void Suspend();
 
   int in_fd() const { return in_fd_; }
   // Readable when a signal has come.

@@ -61,7 +61,7 @@ TEST_F(PtyFixture, OpenTakesTheTerminalAndRestorePutsAllOfItBack) {
   EXPECT_EQ(ReadMaster(), "\x1b[?1049h\x1b[?25l\x1b[H\x1b[2J");
 
   session.Restore();
-  EXPECT_EQ(ReadMaster(), "\x1b[0m\x1b[?25h\x1b[?1049l");
+  EXPECT_EQ(ReadMaster(), "\x1b[0m\x1b[?25h\x1b[?1006l\x1b[?1000l\x1b[?1049l");
   struct termios after {};
   ::tcgetattr(slave_, &after);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
@@ -86,7 +86,7 @@ TEST_F(PtyFixture, WithoutAnAlternateScreenTheScreenIsClearedOnTheWayOut) {
   ASSERT_TRUE(session.Open(slave_, slave_, info, &error));
   ReadMaster();
   session.Restore();
-  EXPECT_EQ(ReadMaster(), "\x1b[0m\x1b[0 q\x1b[?25h\x1b[H\x1b[2J");
+  EXPECT_EQ(ReadMaster(), "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1006l\x1b[?1000l\x1b[H\x1b[2J");
 }
 
 TEST_F(PtyFixture, StandardErrorOnTheTerminalIsWrittenOutAfterTheRestore) {
@@ -104,7 +104,7 @@ TEST_F(PtyFixture, StandardErrorOnTheTerminalIsWrittenOutAfterTheRestore) {
   ::dup2(own_stderr, STDERR_FILENO);
   ::close(own_stderr);
   // After the screen and with the terminal's own output mode (LF as CR LF).
-  EXPECT_EQ(ReadMaster(), "\x1b[0m\x1b[?25h\x1b[?1049lno sound\r\n");
+  EXPECT_EQ(ReadMaster(), "\x1b[0m\x1b[?25h\x1b[?1006l\x1b[?1000l\x1b[?1049lno sound\r\n");
 }
 
 TEST_F(PtyFixture, SignalsWakeTheWaitAndAreTakenOnce) {

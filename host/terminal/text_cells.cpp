@@ -49,22 +49,4 @@ void BuildTextCells(const platform::VgaState& vga, const render::DacTable& dac, 
   }
 }
 
-void BuildTooSmallCells(ColourMode mode, int cols, int rows, int need_cols, int need_rows,
-                        CellGrid& grid, CursorState& cursor) {
-  const Cell blank{U' ', 0, TerminalColour(mode, 0), false};
-  grid.Reset(cols, rows, blank);
-  cursor = CursorState{};
-  if (cols <= 0 || rows <= 0) return;
-  const std::string size = std::to_string(cols) + "x" + std::to_string(rows);
-  const std::string need = std::to_string(need_cols) + "x" + std::to_string(need_rows);
-  std::string line = "The terminal is " + size + ": make it at least " + need + ".";
-  if (static_cast<int>(line.size()) > cols) line = size + " < " + need;
-  const int width = std::min<int>(static_cast<int>(line.size()), cols);
-  const int left = (cols - width) / 2;
-  const std::uint32_t grey = TerminalColour(mode, 0xAAAAAA);
-  for (int i = 0; i < width; ++i) {
-    grid.At(left + i, rows / 2) = Cell{static_cast<char32_t>(line[i]), grey, blank.bg, false};
-  }
-}
-
 }  // namespace host::terminal

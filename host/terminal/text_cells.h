@@ -17,8 +17,4 @@ char32_t TerminalCharacter(std::uint8_t byte);
 void BuildTextCells(const platform::VgaState& vga, const render::DacTable& dac, ColourMode mode,
                     bool blink, int cols, int rows, CellGrid& grid, CursorState& cursor);
 
-// One line in the middle of the terminal saying that it is too small.
-void BuildTooSmallCells(ColourMode mode, int cols, int rows, int need_cols, int need_rows,
-                        CellGrid& grid, CursorState& cursor);
-
 }  // namespace host::terminal

@@ -103,19 +103,5 @@ TEST_F(TextCellsFixture, CursorShownOrHiddenAsItsShapeSays) {
   }
 }
 
-TEST(TooSmallTest, OneLineSaysHowLargeTheTerminalMustBe) {
-  CellGrid grid;
-  CursorState cursor;
-  BuildTooSmallCells(ColourMode::k16, 60, 20, 80, 25, grid, cursor);
-  std::string line;
-  for (int col = 0; col < 60; ++col) line += static_cast<char>(grid.At(col, 10).ch);
-  EXPECT_NE(line.find("The terminal is 60x20: make it at least 80x25."), std::string::npos) << line;
-  EXPECT_FALSE(cursor.visible);
-  BuildTooSmallCells(ColourMode::k16, 12, 3, 80, 25, grid, cursor);
-  line.clear();
-  for (int col = 0; col < 12; ++col) line += static_cast<char>(grid.At(col, 1).ch);
-  EXPECT_EQ(line, "12x3 < 80x25");
-}
-
 }  // namespace
 }  // namespace host::terminal

@@ -8,13 +8,20 @@
 #include <filesystem>
 #include <limits>
 
+#include "host/keys/bios_keys.h"
 #include "host/render/app_icon.h"
-#include "host/window/bios_keys.h"
+#include "host/render/png_writer.h"
+#include "host/window/host_keys.h"
+#include "host/window/pictures_folder.h"
+#include "host/window/sdl_keys.h"
 #include "platform/clock.h"
 
 namespace host::window {
 
 namespace {
+
+using keys::KeyAction;
+using keys::TextToKeys;
 
 // The programs' own icon on the window (and in the task bar).
 void SetIcon(SDL_Window* window) {
@@ -86,9 +93,15 @@ bool TextCellsBlink(const platform::VgaState& vga, const render::DacTable& dac) 
   return false;
 }
 
+// The pointer hides over the picture this long after it last moved.
+constexpr std::uint64_t kPointerHideUs = 2000000;
+// A note stays in the title bar this long.
+constexpr std::uint64_t kNoteUs = 4000000;
+
 }  // namespace
 
-WindowDisplay::WindowDisplay(WindowConfig config) : config_(std::move(config)) {
+WindowDisplay::WindowDisplay(WindowConfig config)
+    : config_(std::move(config)), scaler_(config_.scaling) {
   const char* stats = std::getenv("KORMALINTA_WINDOW_STATS");
   stats_ = stats && *stats && std::strcmp(stats, "0") != 0;
 }
@@ -98,9 +111,6 @@ WindowDisplay::~WindowDisplay() {
 }
 
 bool WindowDisplay::Open(std::string* error) {
-  // Nearest-neighbour scaling keeps the pixels sharp.
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   // SIGINT and SIGTERM are the program's (host/core/end_signals.h), not a
   // closed window.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -132,15 +142,8 @@ bool WindowDisplay::Open(std::string* error) {
     });
   }
 
-  int scale = config_.scale.value_or(1);
-  if (!config_.scale) {
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-      // Room for the window's frame and title.
-      scale = FittingScale(config_.aspect, config_.dots, {usable.w - 16, usable.h - 48});
-    }
-  }
-  const Size size = WindowSize(config_.aspect, config_.dots, scale);
+  // At scale 1 first: the size that fits is known once the window has its frame.
+  const Size size = WindowSize(config_.aspect, config_.dots, 1);
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -151,7 +154,7 @@ bool WindowDisplay::Open(std::string* error) {
     return false;
   }
   SetIcon(window_);
-  if (!CreateRenderer(error)) {
+  if (!SizeWindow(error) || !CreateRenderer(error)) {
     Close();
     return false;
   }
@@ -172,6 +175,34 @@ bool WindowDisplay::Open(std::string* error) {
   return true;
 }
 
+bool WindowDisplay::SizeWindow(std::string* error) {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &usable) != 0) {
+    return true;  // no desktop to measure: scale 1, or as asked
+  }
+  // The room the desktop leaves inside the window's frame and title bar; a
+  // guess of them where SDL cannot say (no frame with no window manager).
+  int top = 0, left = 0, bottom = 0, right = 0;
+  Size room{usable.w - 16, usable.h - 48};
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+    room = {usable.w - left - right, usable.h - top - bottom};
+  }
+  const int fits = FittingScale(config_.aspect, config_.dots, room);
+  if (config_.scale && *config_.scale > fits) {
+    *error = "--scale " + std::to_string(*config_.scale) + " does not fit the desktop (" +
+             std::to_string(usable.w) + "x" + std::to_string(usable.h) +
+             "): the largest that fits is --scale " + std::to_string(fits);
+    return false;
+  }
+  const int scale = config_.scale.value_or(fits);
+  if (scale != 1) {
+    const Size size = WindowSize(config_.aspect, config_.dots, scale);
+    SDL_SetWindowSize(window_, size.width, size.height);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+  return true;
+}
+
 bool WindowDisplay::CreateRenderer(std::string* error) {
   // SDL_RENDER_DRIVER in the environment picks the renderer as the user says.
   const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
@@ -179,7 +210,10 @@ bool WindowDisplay::CreateRenderer(std::string* error) {
   if (choose && !HaveGpuDevice()) {
     renderer_ = CreateSoftwareRenderer(window_);
   } else {
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    // Frames go up at the display's refresh, without tearing, where the
+    // renderer can wait for it.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     SDL_RendererInfo info;
     if (renderer_ && choose && SDL_GetRendererInfo(renderer_, &info) == 0 &&
         std::strncmp(info.name, "opengl", 6) == 0 && GlRendersInSoftware()) {
@@ -193,13 +227,17 @@ bool WindowDisplay::CreateRenderer(std::string* error) {
     return false;
   }
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer_, &info) == 0) renderer_name_ = info.name;
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+    renderer_name_ = info.name;
+    if (info.flags & SDL_RENDERER_PRESENTVSYNC) renderer_name_ += " (vsync)";
+  }
   return true;
 }
 
 void WindowDisplay::Close() {
   signal_watch_.Stop();
   if (stats_ && video_initialised_) ReportStats();
+  scaler_.Reset();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -215,27 +253,19 @@ void WindowDisplay::Close() {
 
 void WindowDisplay::Show(const platform::VgaState& vga, std::uint64_t now_us) {
   if (!renderer_) return;
-  shown_.mode = vga.mode;
-  shown_.dac = vga.dac;
-  shown_.attribute_palette = vga.attribute_palette;
-  shown_.cursor_row = vga.cursor_row;
-  shown_.cursor_col = vga.cursor_col;
-  shown_.cursor_start = vga.cursor_start;
-  shown_.cursor_end = vga.cursor_end;
+  shown_ = &vga;
   if (vga.mode == platform::kModeGraphics) {
-    std::memcpy(shown_.graphics.data(), vga.graphics.data(), platform::kGraphicsPixels);
     blinking_ = cursor_shown_ = false;
   } else {
-    shown_.text = vga.text;
-    shown_.font = vga.font;
-    dac_.Update(shown_.dac);
-    blinking_ = TextCellsBlink(shown_, dac_);
+    dac_.Update(vga.dac);
+    blinking_ = TextCellsBlink(vga, dac_);
     cursor_shown_ = vga.cursor_row < platform::kTextRows &&
                     vga.cursor_col < platform::kTextColumns &&
                     !render::MapCursorShape(vga.cursor_start, vga.cursor_end).empty();
   }
   have_frame_ = true;
   ++shows_;
+  program_offset_us_ = SteadyNanos() / 1000 - static_cast<std::int64_t>(now_us);
   Render(now_us);
 }
 
@@ -245,7 +275,7 @@ void WindowDisplay::Render(std::uint64_t now_us) {
   options.blink_on = phase.characters_on;
   options.cursor_visible_phase = phase.cursor_on;
   options.dots = config_.dots;
-  render::RenderFrame(shown_, dac_, options, image_);
+  render::RenderFrame(*shown_, dac_, options, image_);
   drawn_phase_ = phase;
 
   const Size size{image_.width, image_.height};
@@ -257,6 +287,7 @@ void WindowDisplay::Render(std::uint64_t now_us) {
     texture_size_ = size;
     SDL_UpdateTexture(texture_, nullptr, image_.pixels.data(), size.width * 4);
     uploaded_ = image_;
+    scaler_.PictureChanged();
   } else {
     // Only the lines that changed go up.
     const std::size_t row_bytes = static_cast<std::size_t>(size.width) * 4;
@@ -274,6 +305,7 @@ void WindowDisplay::Render(std::uint64_t now_us) {
     SDL_UpdateTexture(texture_, &rows, image_.pixels.data() + at, static_cast<int>(row_bytes));
     std::memcpy(uploaded_.pixels.data() + at, image_.pixels.data() + at,
                 row_bytes * static_cast<std::size_t>(rows.h));
+    scaler_.PictureChanged();
   }
   PresentFrame(now_us);
 }
@@ -313,15 +345,25 @@ void WindowDisplay::Redraw() {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     const Rect r = PictureRect(config_.aspect, {width, height}, texture_size_);
-    const SDL_Rect dst{r.x, r.y, r.width, r.height};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    scaler_.Draw(renderer_, texture_, uploaded_.pixels, texture_size_,
+                 SDL_Rect{r.x, r.y, r.width, r.height});
   }
   SDL_RenderPresent(renderer_);
 }
 
 void WindowDisplay::Update(std::uint64_t now_us) {
+  program_offset_us_ = SteadyNanos() / 1000 - static_cast<std::int64_t>(now_us);
+  if (pointer_shown_ && now_us >= pointer_hide_at_us_) {
+    SDL_ShowCursor(SDL_DISABLE);
+    pointer_shown_ = false;
+    pointer_hide_at_us_ = platform::kForever;
+  }
+  if (now_us >= title_restore_at_us_) {
+    SDL_SetWindowTitle(window_, config_.title.c_str());
+    title_restore_at_us_ = platform::kForever;
+  }
   if (!have_frame_) return;
-  if (shown_.mode != platform::kModeGraphics && (blinking_ || cursor_shown_)) {
+  if (shown_->mode != platform::kModeGraphics && (blinking_ || cursor_shown_)) {
     const BlinkPhase phase = BlinkPhaseAt(now_us);
     const bool changed = (blinking_ && phase.characters_on != drawn_phase_.characters_on) ||
                          (cursor_shown_ && phase.cursor_on != drawn_phase_.cursor_on);
@@ -334,9 +376,9 @@ void WindowDisplay::Update(std::uint64_t now_us) {
 }
 
 std::uint64_t WindowDisplay::NextDueMicros(std::uint64_t now_us) {
-  std::uint64_t next = platform::kForever;
-  if (present_pending_) next = pending_at_us_;
-  if (have_frame_ && shown_.mode != platform::kModeGraphics && (blinking_ || cursor_shown_)) {
+  std::uint64_t next = std::min(pointer_hide_at_us_, title_restore_at_us_);
+  if (present_pending_) next = std::min(next, pending_at_us_);
+  if (have_frame_ && shown_->mode != platform::kModeGraphics && (blinking_ || cursor_shown_)) {
     next = std::min(next, NextBlinkChange(now_us, cursor_shown_));
   }
   return next;
@@ -382,6 +424,15 @@ void WindowDisplay::HandleEvent(const SDL_Event& event, std::vector<live::InputE
     case SDL_KEYDOWN:
       HandleKeyDown(event.key, out);
       break;
+    case SDL_MOUSEMOTION:
+      if (!pointer_shown_) SDL_ShowCursor(SDL_ENABLE);
+      pointer_shown_ = true;
+      pointer_hide_at_us_ = ProgramMicros() + kPointerHideUs;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      scaler_.PictureChanged();
+      Redraw();
+      break;
     case SDL_TEXTINPUT:
       // Text with no key before it (an input method's).
       for (platform::KeyEntry& key : TextToKeys(event.text.text, 0)) KeyTyped(std::move(key), out);
@@ -393,6 +444,16 @@ void WindowDisplay::HandleEvent(const SDL_Event& event, std::vector<live::InputE
 
 void WindowDisplay::HandleKeyDown(const SDL_KeyboardEvent& down,
                                   std::vector<live::InputEvent>& out) {
+  switch (HostKeyOf(down.keysym.scancode, down.keysym.mod)) {
+    case HostKey::kScreenshot:
+      if (!down.repeat) Screenshot();
+      return;
+    case HostKey::kToggleMute:
+      if (!down.repeat) out.push_back({live::InputEvent::Kind::kToggleMute, {}});
+      return;
+    case HostKey::kNone:
+      break;
+  }
   KeyAction action = TranslateKeyDown(down.keysym.scancode, down.keysym.mod);
   // The text a key types is queued right behind its key-down event.
   SDL_Event text;
@@ -440,6 +501,34 @@ void WindowDisplay::ToggleFullscreen() {
   const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   Redraw();
+}
+
+void WindowDisplay::Screenshot() {
+  if (!have_frame_) return;
+  // The picture --png writes of this moment.
+  render::IndexedImage picture;
+  render::RenderFrame(*shown_, render::RenderOptions{}, picture);
+  render::DacTable dac;
+  dac.Update(shown_->dac);
+  const std::filesystem::path path = NewScreenshotPath(PicturesFolder(), config_.title);
+  std::string error;
+  if (render::WritePng(path, picture, dac.colours(), &error)) {
+    ShowNote("saved " + path.string());
+  } else {
+    ShowNote("screenshot not saved");
+    std::fprintf(stderr, "%s: screenshot: %s\n", config_.title.c_str(), error.c_str());
+  }
+}
+
+void WindowDisplay::ShowNote(const std::string& note) {
+  if (!window_) return;
+  SDL_SetWindowTitle(window_, (config_.title + " - " + note).c_str());
+  title_restore_at_us_ = ProgramMicros() + kNoteUs;
+}
+
+std::uint64_t WindowDisplay::ProgramMicros() const {
+  return static_cast<std::uint64_t>(
+      std::max<std::int64_t>(SteadyNanos() / 1000 - program_offset_us_, 0));
 }
 
 void WindowDisplay::ReportStats() const {

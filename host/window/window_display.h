@@ -13,6 +13,7 @@
 #include "host/core/host_options.h"
 #include "host/live/live_host.h"
 #include "host/render/picture.h"
+#include "host/window/picture_scaler.h"
 #include "host/window/window_layout.h"
 #include "platform/vga_state.h"
 
@@ -23,6 +24,7 @@ struct WindowConfig {
   std::optional<int> scale;  // unset: the largest that fits the desktop
   bool fullscreen = false;
   Aspect aspect = Aspect::k4x3;
+  Scaling scaling = Scaling::kSharp;
   int dots = 9;
 };
 
@@ -39,8 +41,13 @@ class WindowDisplay : public live::LiveDisplay {
   void Update(std::uint64_t now_us) override;
   std::uint64_t NextDueMicros(std::uint64_t now_us) override;
   void WaitEvents(std::uint64_t timeout_us, std::vector<live::InputEvent>& out) override;
+  // In the title bar for a few seconds.
+  void ShowNote(const std::string& note) override;
 
  private:
+  // The window's size: `--scale`, or the largest whole multiple that fits
+  // the desktop with the window's frame; false when `--scale` does not fit.
+  bool SizeWindow(std::string* error);
   bool CreateRenderer(std::string* error);
   // Renders the frame last shown for the blink phase of `now_us` and uploads
   // the lines that differ from what the texture holds.
@@ -53,6 +60,10 @@ class WindowDisplay : public live::LiveDisplay {
   void HandleKeyDown(const SDL_KeyboardEvent& key, std::vector<live::InputEvent>& out);
   void KeyTyped(platform::KeyEntry key, std::vector<live::InputEvent>& out);
   void ToggleFullscreen();
+  // The --png picture of the frame shown, into the user's pictures folder.
+  void Screenshot();
+  // Program time from the steady clock (the display's own timers).
+  std::uint64_t ProgramMicros() const;
   void ReportStats() const;
 
   WindowConfig config_;
@@ -61,10 +72,11 @@ class WindowDisplay : public live::LiveDisplay {
   SDL_Texture* texture_ = nullptr;
   bool video_initialised_ = false;
   Size texture_size_;
+  PictureScaler scaler_;
   // Wakes the event wait with an event of our own when a signal ends the run.
   EndSignalWatch signal_watch_;
 
-  platform::VgaState shown_;  // the frame last handed over
+  const platform::VgaState* shown_ = nullptr;  // the PC's frame last shown, kept there
   bool have_frame_ = false;
   bool blinking_ = false;  // some visible character has attribute bit 7
   bool cursor_shown_ = false;
@@ -78,6 +90,14 @@ class WindowDisplay : public live::LiveDisplay {
   bool ever_presented_ = false;
   std::uint64_t last_present_us_ = 0;
   std::uint64_t pending_at_us_ = 0;
+
+  // Steady clock minus program time, learnt at each Show and Update.
+  std::int64_t program_offset_us_ = 0;
+  // The mouse pointer hides when it has not moved for a while.
+  bool pointer_shown_ = true;
+  std::uint64_t pointer_hide_at_us_ = platform::kForever;
+  // A note in the title bar until this moment of program time.
+  std::uint64_t title_restore_at_us_ = platform::kForever;
 
   // Diagnostics (KORMALINTA_WINDOW_STATS): when the first frame went up, and
   // from a key's arrival to the frame it changed.

@@ -12,6 +12,7 @@ std::unique_ptr<ProgramHost> MakeWindowHost(const std::string& program_name, Hos
   window.scale = options.scale;
   window.fullscreen = options.fullscreen;
   window.aspect = options.aspect;
+  window.scaling = options.scaling;
   window.dots = options.dots;
   live::LiveHostConfig config;
   config.keys = std::move(options.keys);

@@ -40,6 +40,14 @@ int FittingScale(Aspect aspect, int dots, Size desktop) {
   return scale;
 }
 
+Size SharpPrescale(Size picture, Size target) {
+  auto multiple = [](int from, int to) {
+    if (from <= 0 || to <= from) return std::max(from, 0);
+    return (to + from - 1) / from * from;
+  };
+  return {multiple(picture.width, target.width), multiple(picture.height, target.height)};
+}
+
 Rect PictureRect(Aspect aspect, Size output, Size picture) {
   if (output.width <= 0 || output.height <= 0 || picture.width <= 0 || picture.height <= 0) {
     return {};

@@ -24,6 +24,13 @@ Size WindowSize(Aspect aspect, int dots, int scale);
 // The largest scale (at least 1) whose window fits in `desktop`.
 int FittingScale(Aspect aspect, int dots, Size desktop);
 
+// The intermediate picture of sharp scaling: on each axis the smallest whole
+// multiple of `picture` that is at least `target` (the picture itself when
+// the target is smaller). Nearest neighbour makes it, and a linear filter
+// takes it down to `target`, so that every source pixel covers its share of
+// the target to within one blended pixel at each edge.
+Size SharpPrescale(Size picture, Size target);
+
 // Where a `picture` goes in an `output` of that many pixels, centred on black:
 // 4:3 the largest 4:3 rectangle; none the largest whole multiple of the
 // picture's pixels (scaled down to fit, keeping its shape, when even one is

@@ -14,6 +14,8 @@ TEST(WindowLayout, WindowSizes) {
   EXPECT_EQ(FittingScale(Aspect::k4x3, 9, {2544, 1392}), 2);
   EXPECT_EQ(FittingScale(Aspect::kNone, 9, {1904, 1032}), 2);
   EXPECT_EQ(FittingScale(Aspect::kNone, 9, {600, 300}), 1);  // never below 1
+  // A desktop of 1920x1080 with no frame around the window: 1440x1080.
+  EXPECT_EQ(FittingScale(Aspect::k4x3, 9, {1920, 1080}), 2);
 }
 
 TEST(WindowLayout, PictureRects) {

@@ -40,8 +40,8 @@ trap cleanup EXIT
 # The sanitizer build's leak check at exit takes most of a second on its
 # own; its limit is set wider by the build (END_SIGNAL_LIMIT_MS).
 limit_ms=${END_SIGNAL_LIMIT_MS:-2000}
-signals=(TERM HUP INT)
-declare -A signal_number=([TERM]=15 [HUP]=1 [INT]=2)
+signals=(TERM HUP INT QUIT PIPE)
+declare -A signal_number=([TERM]=15 [HUP]=1 [INT]=2 [QUIT]=3 [PIPE]=13)
 
 # Phases: program | name | host options | snapshot that marks the phase |
 # seconds to wait after it | text the marking snapshot must hold.

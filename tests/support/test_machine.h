@@ -2,45 +2,19 @@
 // A booted PC for tests: a temporary start directory with res2/, a host on a
 // virtual clock with keys queued by the test, and helpers to read the screen.
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "platform/host_link.h"
 #include "platform/machine.h"
 #include "platform/run_error.h"
+#include "platform/virtual_host.h"
 
 namespace testsupport {
 
-class VirtualHost : public platform::HostLink {
- public:
-  // Queues a key that arrives at program time `at_us` (0: typed ahead).
-  void Type(platform::KeyEntry key, std::uint64_t at_us = 0);
-  void TypeChar(std::uint8_t character, std::uint64_t at_us = 0);
-  void TypeExtended(std::uint8_t scan, std::uint64_t at_us = 0);
-  void TypeBreak(std::uint64_t at_us = 0);
-
-  std::uint64_t NowMicros() override { return now_us_; }
-  void WaitUntil(std::uint64_t until_us) override;
-  void WaitForKey(std::uint64_t deadline_us) override;
-  void Present() override;
-  void KeyTaken(const platform::KeyEntry& key) override;
-
-  int presents() const { return presents_; }
-  const std::vector<std::string>& keys_taken() const { return keys_taken_; }
-
- private:
-  void Feed();
-
-  std::uint64_t now_us_ = 0;
-  std::deque<std::pair<std::uint64_t, platform::KeyEntry>> script_;
-  int presents_ = 0;
-  std::vector<std::string> keys_taken_;
-};
+using platform::VirtualHost;
 
 class TestMachine {
  public:
@@ -60,7 +34,9 @@ class TestMachine {
   void SetExecutable(const std::filesystem::path& path);
 
   // Runs `body`; gives the halt it ended with, or nothing when it returned.
-  std::optional<platform::ProgramHalt> Run(const std::function<void()>& body);
+  std::optional<platform::ProgramHalt> Run(const std::function<void()>& body) {
+    return platform::RunUntilHalt(body);
+  }
 
  private:
   std::filesystem::path dir_;

@@ -2,9 +2,12 @@
 # magview and twister in a real terminal: tmux gives each its own pty, keys
 # are typed with send-keys and the screen is read with capture-pane. Checks
 # what a person sees (start-up line, intro picture, contents menu, article
-# and page counter, closing lines below the prompt) and that the terminal is
-# put back exactly (screen, cursor, input mode) on a normal end, a break and
-# SIGTERM. Exit 77 (skipped) only when tmux is missing.
+# and page counter, closing lines below the prompt) in a large terminal, at
+# 80x24 and at 60x20 (the view of the screen, its note, Shift-arrows), and
+# that the terminal is put back exactly (screen, cursor, input mode) on a
+# normal end, a break, SIGTERM, the fatal signals (the process still ended by
+# its signal) and around Ctrl-Z and fg. Exit 77 (skipped) only when tmux is
+# missing.
 #
 # usage: magview_in_tmux.sh MAGVIEW TWISTER ISSUE_DIR
 set -uo pipefail
@@ -105,52 +108,105 @@ expect_restored() {
   fi
 }
 
-# --- magview, walked as a reader would ---
-start walk ./magview -C issue --mute
-expect_screen "start-up line" "Inicializando" 10
-[ "$(pane '#{alternate_on}')" = 1 ] && pass || fail "magview is not on the alternate screen"
-expect_screen "intro picture" "▀" 15
-[ "$(pane '#{cursor_flag}')" = 0 ] && pass || fail "the cursor shows on the intro picture"
-expect_screen "contents menu" "SUMARIO" 30
-for title in "Editorial" "El modo texto" "La paleta VGA" "Música FM" "El efecto twister" \
-  "la revista en disco para tu PC" "ENTER leer" "KORMALINTA #1"; do
-  if screen | grep -qF -- "$title"; then pass; else fail "menu: no \"$title\""; fi
-done
-# In colour: the cells carry colours of their own (not the terminal's defaults).
-if tm capture-pane -p -e -t t | grep -qE $'\e\\[[0-9;]*(38|48);5;[0-9]+'; then pass; else
-  fail "menu: no colours"
-fi
-tm send-keys -t t Down
-sleep 0.3
-tm send-keys -t t Enter
-expect_screen "article" "EL MODO TEXTO, CELDA A CELDA"
-expect_screen "page counter" "Pag : 1/4"
-if screen | grep -qF "Por : Marta Quiroga"; then pass; else fail "article: no author line"; fi
-tm send-keys -t t Right
-expect_screen "next page" "Pag : 2/4" 5
-tm send-keys -t t PageDown Down
-expect_screen "page after" "Pag : 3/4" 5
-tm send-keys -t t Left Up
-expect_screen "back to the first page" "Pag : 1/4" 5
-tm send-keys -t t Escape
-expect_screen "back in the menu" "SUMARIO" 5
-tm send-keys -t t Escape
-expect_restored walk 0
+# --- magview, walked as a reader would, in terminals of three sizes ---
+# COLS x ROWS; at 60x20 the view is moved with Shift-arrows to what it hides.
+walk() {
+  local name=$1 cols=$2 rows=$3
+  local narrow=0
+  ((cols < 80)) && narrow=1
+  tm resize-window -t t -x "$cols" -y "$rows"
+  start "$name" ./magview -C issue --mute
+  expect_screen "$name: start-up line" "Inicializando" 10
+  [ "$(pane '#{alternate_on}')" = 1 ] && pass || fail "$name: magview is not on the alternate screen"
+  expect_screen "$name: intro picture" "▀" 15
+  [ "$(pane '#{cursor_flag}')" = 0 ] && pass || fail "$name: the cursor shows on the intro picture"
+  expect_screen "$name: contents menu" "SUMARIO" 30
+  local titles=("Editorial" "El modo texto" "La paleta VGA" "Música FM" "El efecto twister"
+    "ENTER leer")
+  ((narrow)) || titles+=("la revista en disco para tu PC" "KORMALINTA #1")
+  for title in "${titles[@]}"; do
+    if screen | grep -qF -- "$title"; then pass; else fail "$name: menu: no \"$title\""; fi
+  done
+  # In colour: the cells carry colours of their own (not the terminal's defaults).
+  if tm capture-pane -p -e -t t | grep -qE $'\e\\[[0-9;]*(38|48);5;[0-9]+'; then pass; else
+    fail "$name: menu: no colours"
+  fi
+  if ((narrow)); then
+    expect_screen "$name: the note" "Rows 7-25, cols 1-60 of 80x25; Shift+arrows move" 5
+    tm send-keys -t t -N 20 S-Right
+    expect_screen "$name: the view moved right" "Rows 7-25, cols 21-80" 5
+    expect_screen "$name: the status row's right end" "KORMALINTA #1" 5
+  fi
+  tm send-keys -t t Down
+  sleep 0.3
+  tm send-keys -t t Enter
+  # Opening an article changes the whole screen: the view shows its last
+  # rows (the status row), Shift-Up the ones above.
+  if ((narrow)); then
+    expect_screen "$name: article" "Por : Marta Quiroga"
+    tm send-keys -t t -N 20 S-Up
+    expect_screen "$name: the view moved up" "Rows 1-19" 5
+  fi
+  expect_screen "$name: article" "EL MODO TEXTO, CELDA A CELDA"
+  if ((!narrow)); then
+    if screen | grep -qF "Por : Marta Quiroga"; then pass; else fail "$name: article: no author line"; fi
+  fi
+  # page PAGE: the counter, which a narrow view shows once moved right.
+  page() {
+    ((narrow)) && tm send-keys -t t -N 20 S-Right \; send-keys -t t -N 10 S-Down
+    expect_screen "$name: page $1" "Pag : $1/4" 5
+  }
+  page 1
+  tm send-keys -t t Right
+  page 2
+  tm send-keys -t t PageDown Down
+  page 3
+  tm send-keys -t t Left Up
+  page 1
+  tm send-keys -t t Escape
+  expect_screen "$name: back in the menu" "SUMARIO" 5
+  tm send-keys -t t Escape
+  expect_restored "$name" 0
+}
+walk walk 100 50
 # The closing lines come below the prompt line that started the program.
 closing=$(screen | grep -A3 -F -- "$ ./magview -C issue --mute ;" | tr '\n' '|')
 case "$closing" in
   *"stty -g > walk.after|KORMALINTA #2|·············|EXIT-walk=0|"*) pass ;;
   *) fail "the closing lines are not below the prompt: $closing" ;;
 esac
-
-# --- a terminal too small, then large enough ---
-tm resize-window -t t -x 70 -y 20
-start small ./magview -C issue --mute
-expect_screen "too small" "The terminal is 70x20: make it at least 80x25." 10
+walk walk80x24 80 24
+walk walk60x20 60 20
 tm resize-window -t t -x 100 -y 50
-expect_screen "large enough" "Inicializando" 10
+
+# --- the fatal signals: the terminal put back, the process still ended by
+# its signal (as the shell and a parent see it) ---
+cat > "$work/how_it_ended.py" <<'PY'
+import subprocess, sys
+code = subprocess.run(sys.argv[1:]).returncode
+print("ENDED-BY-SIGNAL-%d" % -code if code < 0 else "ENDED-WITH-%d" % code)
+sys.exit(128 - code if code < 0 else code)
+PY
+for signal in SEGV ABRT BUS FPE; do
+  number=$(kill -l "$signal")
+  start "fatal$signal" python3 how_it_ended.py sh -c "'echo \$\$ > pid; exec ./magview -C issue --mute'"
+  expect_screen "fatal $signal: intro picture" "▀" 15
+  kill "-$signal" "$(cat "$work/pid")"
+  expect_restored "fatal$signal" $((128 + number))
+  expect_screen "fatal $signal: ended by the signal" "ENDED-BY-SIGNAL-$number" 2
+done
+
+# --- Ctrl-Z: the terminal put back while stopped (the shell goes on with
+# the command line: exit code 128 + SIGTSTP), the screen again after fg ---
+start stop ./magview -C issue --mute
+expect_screen "stop: intro picture" "▀" 15
+tm send-keys -t t C-z
+expect_restored stop 148
+tm send-keys -t t "clear; echo BEFORE-fg; cp stop.before fg.before; fg; echo EXIT-fg=\$?; stty -g > fg.after" Enter
+expect_screen "stop: the screen again after fg" "▀" 5
+[ "$(pane '#{alternate_on}')" = 1 ] && pass || fail "stop: not on the alternate screen after fg"
 tm send-keys -t t C-c
-expect_restored small 255
+expect_restored fg 255
 
 # --- the break in the menu, and SIGTERM ---
 start break ./magview -C issue --mute

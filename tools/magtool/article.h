@@ -14,17 +14,22 @@
 #include <string>
 #include <string_view>
 
+#include "platform/vga_state.h"
+#include "reader/article_file.h"
+#include "reader/magazine_files.h"
+#include "reader/page_viewer.h"
 #include "tools/magtool/common.h"
 
 namespace magtool {
 
-inline constexpr int kLinesPerPage = 23;
-inline constexpr int kMaxBodyLines = 315;
-inline constexpr int kScreenWidth = 80;
-inline constexpr int kMaxLineBytes = 120;
-inline constexpr int kMaxHeaderLength = 20;
-inline constexpr std::uint8_t kTextColourMarker = 0xA6;
-inline constexpr std::uint8_t kBackgroundMarker = 0xA7;
+// The reader's facts, as the article tools count them.
+inline constexpr int kLinesPerPage = reader::LinesPerPage;
+inline constexpr int kMaxBodyLines = reader::MaxArticleLines;
+inline constexpr int kScreenWidth = platform::kTextColumns;
+inline constexpr int kMaxLineBytes = static_cast<int>(reader::LineLength);
+inline constexpr int kMaxHeaderLength = static_cast<int>(reader::TitleLength);
+inline constexpr std::uint8_t kTextColourMarker = reader::TextColourMarker;
+inline constexpr std::uint8_t kBackgroundMarker = reader::BackgroundMarker;
 
 struct EncodedArticle {
   std::string bytes;  // the article file; empty when diagnostics has errors

@@ -13,6 +13,7 @@
 #include "platform/vga_state.h"
 #include "reader/article_file.h"
 #include "reader/data_directory.h"
+#include "reader/magazine_files.h"
 #include "reader/magazine_index.h"
 #include "reader/program_flow.h"
 #include "tools/magtool/machine_session.h"
@@ -271,7 +272,7 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
   std::vector<int> pages;
   auto halt = RunGuarded([&] {
     reader::ResetMagazineIndex();
-    reader::ReadIndex("kormalin.ini");
+    reader::ReadIndex(reader::IndexFileName);
     for (int k = 1; k <= reader::MagazineIndex.articleCount; ++k) {
       static reader::Article article;
       reader::LoadArticle(reader::MagazineIndex.articles[k].fileName.view(), article);

@@ -25,6 +25,9 @@ void AddChar(ConsoleFont& font, char32_t cp, int glyph, bool own) {
   if (!added && own && !it->second.own) it->second = {glyph, own};  // an own glyph beats a stand-in
 }
 
+// No console font comes near it; a file that does is not a font.
+constexpr std::size_t kMostGunzippedBytes = 64u << 20;
+
 Bytes Gunzip(const Bytes& in, const std::string& name) {
   z_stream z{};
   if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) throw Error(name + ": cannot decompress");
@@ -38,7 +41,10 @@ Bytes Gunzip(const Bytes& in, const std::string& name) {
     z.avail_out = sizeof chunk;
     status = inflate(&z, Z_NO_FLUSH);
     out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
-    if (out.size() > (64u << 20)) status = Z_MEM_ERROR;
+    if (out.size() > kMostGunzippedBytes) {
+      inflateEnd(&z);
+      throw Error(name + ": unpacks to more than 64 MB, the most a font may unpack to");
+    }
   }
   inflateEnd(&z);
   if (status != Z_STREAM_END) throw Error(name + ": damaged gzip data");

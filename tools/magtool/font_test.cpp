@@ -154,6 +154,45 @@ TEST(Font, WhatCannotBeAMagazineFontIsRefused) {
   }
 }
 
+// gzip data of `size` zero bytes.
+Bytes GzippedZeros(std::size_t size) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY), Z_OK);
+  const Bytes zeros(size, 0);
+  Bytes out(deflateBound(&z, static_cast<uLong>(size)));
+  z.next_in = const_cast<Bytef*>(zeros.data());
+  z.avail_in = static_cast<uInt>(size);
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+TEST(Font, GzipDataIsRefusedWithWhatIsWrongWithIt) {
+  Bytes cut = GzippedZeros(4096);
+  cut.resize(cut.size() / 2);
+  struct Case {
+    Bytes data;
+    std::string message;
+  };
+  const Case cases[] = {
+      {GzippedZeros((64u << 20) + 1),
+       "big.psf.gz: unpacks to more than 64 MB, the most a font may unpack to"},
+      {cut, "cut.psf.gz: damaged gzip data"},
+  };
+  for (const Case& c : cases) {
+    const std::string name = c.message.substr(0, c.message.find(':'));
+    try {
+      ParseConsoleFont(c.data, name);
+      ADD_FAILURE() << name << " was taken";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
 TEST(Font, ASpecimenShowsEveryGlyph) {
   Bytes font(4096, 0);
   font[0x41 * 16 + 5] = 0xFF;  // "A": one line across

@@ -7,6 +7,7 @@
 
 #include "platform/cp437.h"
 #include "platform/video_bios.h"
+#include "reader/magazine_files.h"
 #include "reader/magazine_index.h"
 #include "tools/magtool/article.h"
 #include "tools/magtool/font.h"
@@ -17,6 +18,11 @@
 namespace magtool {
 
 namespace {
+
+// The files of res2/ that the sources make, named as the reader opens them.
+const std::string kIndexFile(reader::IndexFileName);
+const std::string kScreenFile(reader::ScreenFileName);
+const std::string kFontFile(reader::FontFileName);
 
 // The entry of `dir` named `name`, letter case aside (the exact name first).
 std::optional<fs::path> FindIgnoringCase(const fs::path& dir, const std::string& name) {
@@ -48,7 +54,7 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
   };
   std::error_code ec;
   if (!fs::is_directory(source, ec)) throw Error(source.string() + ": not a directory");
-  const fs::path indexSource = source / "kormalin.ini";
+  const fs::path indexSource = source / kIndexFile;
   if (!fs::is_regular_file(indexSource, ec))
     throw Error(indexSource.string() + ": no index source");
   std::vector<fs::path> inputs{indexSource};
@@ -60,25 +66,25 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
   {
     const std::vector<std::string> lines = SourceLines(ReadTextFile(indexSource));
     for (std::size_t n = 0; n < lines.size(); ++n) {
-      index += PlainLineToCp437(lines[n], "kormalin.ini", static_cast<int>(n) + 1, found) + "\r\n";
+      index += PlainLineToCp437(lines[n], kIndexFile, static_cast<int>(n) + 1, found) + "\r\n";
     }
   }
   if (found.HasErrors()) {
     diagnostics.Append(found);
     return false;
   }
-  outputs.push_back({"kormalin.ini", Bytes(index.begin(), index.end())});
+  outputs.push_back({kIndexFile, Bytes(index.begin(), index.end())});
 
   // What the reader takes from it.
   std::vector<std::string> articleNames;
   std::string introName, musicName;
   {
     Sandbox sandbox;
-    sandbox.Put("kormalin.ini", outputs.back().bytes);
+    sandbox.Put(kIndexFile, outputs.back().bytes);
     sandbox.Boot();
     auto halt = RunGuarded([] {
       reader::ResetMagazineIndex();
-      reader::ReadIndex("kormalin.ini");
+      reader::ReadIndex(reader::IndexFileName);
     });
     if (halt) throw Error("the reader cannot read the index: " + halt->detail);
     for (int k = 1; k <= reader::MagazineIndex.articleCount; ++k)
@@ -93,7 +99,7 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
   for (std::size_t k = 0; k < articleNames.size(); ++k) {
     const std::string& name = articleNames[k];
     if (name.empty()) {
-      found.Error("kormalin.ini", 0, 0, "article " + std::to_string(k + 1) + " has no file name");
+      found.Error(kIndexFile, 0, 0, "article " + std::to_string(k + 1) + " has no file name");
       continue;
     }
     if (used.contains(Lower(name))) continue;
@@ -101,7 +107,7 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
     if (!path) path = FindIgnoringCase(articles, Stem(name) + ".txt");
     if (!path) {
       found.Error(
-          "kormalin.ini", 0, 0,
+          kIndexFile, 0, 0,
           "lists " + Cp437ToUtf8(name) + ", but there is no articles/" + Lower(Cp437ToUtf8(name)));
       continue;
     }
@@ -138,11 +144,11 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
   } else if (auto ans = FindIgnoringCase(source, "contents.ans")) {
     inputs.push_back(*ans);
     screen = ImportAnsi(ReadTextFile(*ans), "contents.ans", found);
-  } else if (auto bin = FindIgnoringCase(source, "kormali2.bin")) {
+  } else if (auto bin = FindIgnoringCase(source, kScreenFile)) {
     inputs.push_back(*bin);
     const Bytes raw = ReadFile(*bin);
     if (raw.size() != kScreenBytes)
-      found.Error("kormali2.bin", 0, 0, "not 4000 bytes");
+      found.Error(kScreenFile, 0, 0, "not 4000 bytes");
     else {
       screen.emplace();
       std::copy(raw.begin(), raw.end(), screen->begin());
@@ -152,7 +158,7 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
         source.string(), 0, 0,
         "no contents screen: contents.txt and contents.colours, contents.ans or kormali2.bin");
   }
-  if (screen) outputs.push_back({"kormali2.bin", Bytes(screen->begin(), screen->end())});
+  if (screen) outputs.push_back({kScreenFile, Bytes(screen->begin(), screen->end())});
 
   // The intro picture.
   if (!introName.empty()) {
@@ -173,7 +179,7 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
       inputs.push_back(*pcx);
       outputs.push_back({introName, ReadFile(*pcx)});
     } else {
-      found.Error("kormalin.ini", 0, 0,
+      found.Error(kIndexFile, 0, 0,
                   "the intro picture " + Cp437ToUtf8(introName) + " has no source: " +
                       Stem(Cp437ToUtf8(introName)) + ".png or " + Cp437ToUtf8(introName));
     }
@@ -187,18 +193,18 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
     inputs.push_back(*path);
     Bytes bytes = ReadFile(*path);
     if (std::string(candidate).ends_with(".fnt")) {
-      outputs.push_back({"fe_8x16.fnt", bytes});
+      outputs.push_back({kFontFile, bytes});
     } else {
       const FontConversion font =
           ConvertToCodePage437({ParseConsoleFont(bytes, path->filename().string())});
-      say("fe_8x16.fnt: " + std::to_string(font.found) + " characters, " +
+      say(kFontFile + ": " + std::to_string(font.found) + " characters, " +
           std::to_string(font.substituted) + " substituted, " + std::to_string(font.blank) +
           " blank");
-      outputs.push_back({"fe_8x16.fnt", font.font});
+      outputs.push_back({kFontFile, font.font});
     }
     fontMade = true;
   }
-  if (!fontMade && !fs::exists(out / "res2" / "fe_8x16.fnt", ec))
+  if (!fontMade && !fs::exists(out / "res2" / kFontFile, ec))
     found.Error(source.string(), 0, 0, "no font: fe_8x16.psf, .psf.gz, .bdf or .fnt");
 
   // The music, when its module is among the sources.
@@ -207,7 +213,7 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
       inputs.push_back(*module);
       outputs.push_back({musicName, ReadFile(*module)});
     } else if (!FindIgnoringCase(out / "res2", musicName)) {
-      found.Warning("kormalin.ini", 0, 0,
+      found.Warning(kIndexFile, 0, 0,
                     "no music module " + Cp437ToUtf8(musicName) + ": the issue runs silent");
     }
   }

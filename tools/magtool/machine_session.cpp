@@ -2,53 +2,25 @@
 
 #include <random>
 
-#include "platform/frame_tracker.h"
-#include "platform/keyboard.h"
 #include "platform/text_file.h"
-#include "platform/timer.h"
+#include "platform/virtual_host.h"
 
 namespace magtool {
 
 namespace {
-QuietHost g_quiet_host;
-}
-
-void QuietHost::WaitUntil(std::uint64_t until_us) {
-  if (until_us > now_us_) now_us_ = until_us;
-  platform::RunTimerUntil(now_us_);
-}
-
-void QuietHost::WaitForKey(std::uint64_t /*deadline_us*/) {
-  if (!platform::Keyboard().Empty()) return;
-  if (next_ >= keys_.size()) {
-    throw platform::ProgramHalt{124, {}, "no more keys"};
-  }
-  platform::Keyboard().Push(keys_[next_++]);
-}
-
-void QuietHost::Present() {
-  platform::MarkPresented();
+platform::VirtualHost g_quiet_host;
 }
 
 void BootSession(const fs::path& start_directory, const fs::path& executable,
                  platform::HostLink* host) {
   if (host == nullptr) {
-    g_quiet_host = QuietHost();
+    g_quiet_host = platform::VirtualHost();
     host = &g_quiet_host;
   }
   platform::MachineConfig config;
   config.start_directory = start_directory;
   config.executable = executable;
   platform::BootMachine(config, host);
-}
-
-std::optional<platform::ProgramHalt> RunGuarded(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const platform::ProgramHalt& halt) {
-    return halt;
-  }
-  return std::nullopt;
 }
 
 TempDir::TempDir(const std::string& tag) {

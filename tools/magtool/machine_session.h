@@ -1,9 +1,8 @@
 #pragma once
 // The project's PC, booted for a tool: the reader's and the VGA modules' own
 // functions then read files exactly as magview does. A session boots the
-// platform in a start directory with a host on a virtual clock (no keys
-// unless given); a sandbox is a temporary start directory with res2/ for
-// files that live anywhere else.
+// platform in a start directory with a host on a virtual clock; a sandbox is a temporary start
+// directory with res2/ for files that live anywhere else.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -17,29 +16,16 @@
 
 namespace magtool {
 
-// A virtual clock and a queue of keys; a wait for a key the queue cannot
-// give ends the program with exit code 124, as the headless host does.
-class QuietHost : public platform::HostLink {
- public:
-  void Type(platform::KeyEntry key) { keys_.push_back(std::move(key)); }
-  std::uint64_t NowMicros() override { return now_us_; }
-  void WaitUntil(std::uint64_t until_us) override;
-  void WaitForKey(std::uint64_t deadline_us) override;
-  void Present() override;
-
- private:
-  std::uint64_t now_us_ = 0;
-  std::vector<platform::KeyEntry> keys_;
-  std::size_t next_ = 0;
-};
-
 // Boots the platform in `start_directory` (and with `executable` as the
-// program's own file when not empty) on `host`, or on a QuietHost when null.
+// program's own file when not empty) on `host`, or when null on a virtual
+// clock with no keys (platform/virtual_host.h).
 void BootSession(const fs::path& start_directory, const fs::path& executable = {},
                  platform::HostLink* host = nullptr);
 
 // Runs `body` on the booted PC; the halt it ended with, or nothing.
-std::optional<platform::ProgramHalt> RunGuarded(const std::function<void()>& body);
+inline std::optional<platform::ProgramHalt> RunGuarded(const std::function<void()>& body) {
+  return platform::RunUntilHalt(body);
+}
 
 // A temporary directory, removed with everything in it at the end.
 class TempDir {

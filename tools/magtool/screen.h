@@ -19,7 +19,7 @@
 
 namespace magtool {
 
-inline constexpr int kScreenBytes = 4000;
+inline constexpr int kScreenBytes = platform::kTextMemoryBytes;
 using ScreenImage = std::array<std::uint8_t, kScreenBytes>;
 
 // A screen of blanks in attribute `attribute`.

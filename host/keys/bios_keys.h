@@ -1,18 +1,18 @@
 #pragma once
-// SDL key events as the PC keyboard BIOS gives them: one table of the
+// Key events as the PC keyboard BIOS gives them: one table of the
 // normal, Shift, Ctrl and Alt codes of each physical key (scan code in the
 // high byte, character in the low byte; character 0 for an extended key).
-// Keys that type a character without Ctrl or Alt take it from SDL's text
-// input, so that other layouts reach the program in code page 437.
-#include <SDL_keyboard.h>
-
+// Keys that type a character without Ctrl or Alt take it from the host's
+// text input, so that other layouts reach the program in code page 437.
+// Host-neutral: the window and the web host both translate through it.
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "host/keys/key_codes.h"
 #include "platform/keyboard.h"
 
-namespace host::window {
+namespace host::keys {
 
 struct KeyAction {
   enum class Kind {
@@ -27,9 +27,9 @@ struct KeyAction {
   platform::KeyEntry key;  // name filled in as a key-script token
 };
 
-// The key pressed at physical position `scancode` with modifiers `mod`
-// (SDL_Keymod bits; KMOD_NUM selects the keypad's digits).
-KeyAction TranslateKeyDown(SDL_Scancode scancode, std::uint16_t mod);
+// The key pressed at physical position `code` with modifiers `mods`
+// (num_lock selects the keypad's digits).
+KeyAction TranslateKeyDown(KeyCode code, Modifiers mods);
 
 // The characters of a text-input event (UTF-8) as keys: those code page 437
 // has, each with `scan` for the first (the key that typed it; 0: unknown)
@@ -37,4 +37,4 @@ KeyAction TranslateKeyDown(SDL_Scancode scancode, std::uint16_t mod);
 // page 437 lacks are dropped.
 std::vector<platform::KeyEntry> TextToKeys(std::string_view utf8, std::uint8_t scan);
 
-}  // namespace host::window
+}  // namespace host::keys

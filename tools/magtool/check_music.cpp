@@ -1,0 +1,49 @@
+// The music module named by the index: loaded at start-up as the reader
+// loads it, then played for a while to hear whether it sounds.
+#include "reader/data_directory.h"
+#include "reader/music_player.h"
+#include "tools/magtool/checker.h"
+#include "tools/magtool/machine_session.h"
+#include "tools/magtool/music_render.h"
+
+namespace magtool {
+
+void Checker::CheckMusic() {
+  const std::string name = reader::MagazineIndex.musicModule.str();
+  if (name.empty()) return;  // said with the index
+  const std::string file = Shown(name);
+  Boot();
+  bool loaded = false;
+  auto halt = RunGuarded([&] {
+    reader::ResetMusicPlayer();
+    loaded = reader::LoadModule(reader::DataFilePath(name).view());
+    reader::ReleaseMusic();
+  });
+  if (halt) {
+    Add(Level::kError, "runtime-error", file, 0,
+        "magview stops with runtime error " + std::to_string(halt->exit_code) +
+            " reading it: " + halt->detail,
+        halt->exit_code, "start-up");
+    return;
+  }
+  const std::optional<Bytes> bytes = RawFile(name);
+  if (!loaded || !bytes) {
+    Fail("music-not-loaded", file, 0,
+         bytes ? "the reader cannot load the module (" + std::to_string(bytes->size()) +
+                     " bytes; one memory block holds 65535): it runs silent"
+               : "the module is not there: the reader runs silent");
+    return;
+  }
+  TempDir temp;
+  MusicRenderOptions render;
+  render.seconds = options_.musicSeconds;
+  const MusicRenderResult result = RenderMusic(*bytes, temp.path() / "music.wav", render);
+  if (result.loaded && result.silent) {
+    Fail("music-silent", file, 0,
+         "the player plays nothing in the first " +
+             std::to_string(static_cast<int>(render.seconds)) +
+             " seconds: the module does not load as music");
+  }
+}
+
+}  // namespace magtool

@@ -1,0 +1,102 @@
+#include "tools/magtool/checker.h"
+
+#include "platform/dos_file.h"
+#include "reader/data_directory.h"
+#include "tools/magtool/machine_session.h"
+
+namespace magtool {
+
+namespace {
+
+int LoneLineFeeds(const Bytes& bytes) {
+  int count = 0;
+  for (std::size_t i = 0; i < bytes.size() && bytes[i] != 0x1A; ++i) {
+    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+std::string Quote(std::string_view bytes) {
+  return "\"" + Cp437ToUtf8(bytes) + "\"";
+}
+
+void Checker::Add(Level level, std::string code, std::string file, int line, std::string message,
+                  int runtimeError, std::string phase) {
+  Finding f{level,        std::move(code), std::move(file), line, std::move(message),
+            runtimeError, std::move(phase)};
+  if (runtimeError != 0 && !report_.stop) report_.stop = f;
+  report_.findings.push_back(std::move(f));
+}
+
+void Checker::Boot() {
+  BootSession(dir_, options_.executable);
+}
+
+bool Checker::Step(const std::string& file, const std::string& phase,
+                   const std::function<void()>& body) {
+  Boot();
+  auto halt = RunGuarded(body);
+  if (!halt) return true;
+  Add(Level::kError,
+      halt->exit_code == platform::kErrorFileNotFound ||
+              halt->exit_code == platform::kErrorPathNotFound
+          ? "missing-file"
+          : "runtime-error",
+      file, 0,
+      "magview stops with runtime error " + std::to_string(halt->exit_code) + " (" +
+          platform::DosErrorText(halt->exit_code) + ")" +
+          (halt->detail.empty() ? std::string() : ": " + halt->detail),
+      halt->exit_code, phase);
+  return false;
+}
+
+std::string Checker::Shown(std::string_view name) const {
+  return "res2/" + Cp437ToUtf8(name);
+}
+
+std::optional<Bytes> Checker::RawFile(std::string_view name) {
+  const std::string dos = reader::DataFilePath(name).str();
+  const platform::ResolvedName resolved = platform::ResolveDosName(dos, dir_);
+  if (resolved.error != 0) return std::nullopt;
+  if (resolved.case_differs && !caseNoted_.contains(dos)) {
+    caseNoted_.insert(dos);
+    Warn("name-case", Shown(name), 0,
+         "found as " + Quote(fs::relative(resolved.host_path, dir_).string()) +
+             ", which matches only without regard to letter case (DOS does not mind, but "
+             "keep the names alike)");
+  }
+  try {
+    return ReadFile(resolved.host_path);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::vector<std::string>> Checker::ReaderLinesOfFile(std::string_view name) {
+  Boot();
+  std::vector<std::string> lines;
+  if (RunGuarded([&] { lines = ReaderLinesOf(reader::DataFilePath(name).str()); }))
+    return std::nullopt;
+  return lines;
+}
+
+void Checker::CheckLineEnds(const Bytes& bytes, const std::string& file) {
+  if (const int lf = LoneLineFeeds(bytes); lf > 0) {
+    Fail("line-feed-ends", file, 0,
+         std::to_string(lf) + " line feed" + (lf == 1 ? "" : "s") +
+             " without a carriage return: the reader ends lines at CR only, so it reads "
+             "such lines as one (save the file with CR LF line ends)");
+  }
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == 0x1A && i + 1 < bytes.size()) {
+      Warn("end-of-file-byte", file, 0,
+           "byte 1Ah at offset " + std::to_string(i) + " ends the text for the reader; the " +
+               std::to_string(bytes.size() - i - 1) + " bytes after it are never read");
+      break;
+    }
+  }
+}
+
+}  // namespace magtool

@@ -1,0 +1,113 @@
+#pragma once
+// The checker behind CheckIssue: its findings, the reader steps it runs on a
+// fresh PC, and one check per file kind, each in its check_KIND.cpp (font,
+// index, music, picture, screen, article), run in the reader's order by
+// check.cpp.
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reader/magazine_index.h"
+#include "tools/magtool/check.h"
+#include "tools/magtool/common.h"
+
+namespace magtool {
+
+// A line or value quoted for a person: code page 437 shown as UTF-8.
+std::string Quote(std::string_view bytes);
+
+// Where the index names each thing: the line of each article slot, and of
+// the intro and sound keywords (0: not there).
+struct IndexLines {
+  std::vector<int> articleLine = std::vector<int>(reader::MaxArticles + 1, 0);  // by slot
+  int introLine = 0, soundLine = 0;
+};
+
+struct IndexWalk;
+
+class Checker {
+ public:
+  Checker(const fs::path& dir, const CheckOptions& options) : dir_(dir), options_(options) {
+    report_.directory = dir;
+  }
+
+  // In the reader's order: the start-up (font, index, music, picture), the
+  // menu, then each article as the menu lists it.
+  CheckReport Run();
+
+ private:
+  using Level = Finding::Level;
+
+  void Add(Level level, std::string code, std::string file, int line, std::string message,
+           int runtimeError = 0, std::string phase = {});
+  void Warn(std::string code, std::string file, int line, std::string message) {
+    Add(Level::kWarning, std::move(code), std::move(file), line, std::move(message));
+  }
+  void Fail(std::string code, std::string file, int line, std::string message) {
+    Add(Level::kError, std::move(code), std::move(file), line, std::move(message));
+  }
+
+  // A fresh PC for each step, as a step that stops leaves its heap blocks.
+  void Boot();
+
+  // Runs one thing the reader does; a stop is reported with its number.
+  bool Step(const std::string& file, const std::string& phase, const std::function<void()>& body);
+
+  // "res2/NAME", for the findings.
+  std::string Shown(std::string_view name) const;
+
+  // The file's bytes when the reader would find it; notes a name that
+  // matches only without regard to case.
+  std::optional<Bytes> RawFile(std::string_view name);
+
+  // The lines of data file `name` as the reader's line reader gives them;
+  // nullopt when it stops.
+  std::optional<std::vector<std::string>> ReaderLinesOfFile(std::string_view name);
+
+  // Line feeds without a carriage return, and text after an end-of-file byte.
+  void CheckLineEnds(const Bytes& bytes, const std::string& file);
+
+  // check_font.cpp
+  void CheckFont();
+
+  // check_index.cpp
+  IndexLines CheckIndex();
+  std::string NextIndexLine(IndexWalk& walk, int& lineNo);
+  std::string CheckKeywordValue(IndexWalk& walk, std::string_view keyword, int keywordLine,
+                                int& seen);
+  void CheckValue(const std::string& keyword, const std::string& value, int line, bool atEnd);
+  void CheckArticleList(IndexWalk& walk, int listLine, int& slot, IndexLines& where);
+  void CheckArticleLine(const std::string& raw, const std::string& trimmed, int line);
+  void CheckStrayLine(const std::string& line, int lineNo);
+
+  // check_music.cpp
+  void CheckMusic();
+
+  // check_picture.cpp
+  void CheckPicture();
+  int PixelsDecoded(const std::string& file, const std::string& name);
+  void CheckPackedPicture(const std::string& file, const std::string& name);
+  void CheckPictureBytes(const Bytes& pcx, const std::string& file);
+
+  // check_screen.cpp
+  void CheckScreen();
+
+  // check_article.cpp
+  void CheckArticle(int slot, int indexLine);
+  bool LoadsArticle(int slot, int indexLine, const std::string& file, const std::string& phase);
+  void CheckArticleHeader(const std::vector<std::string>& lines, const std::string& file);
+  void CheckBodyLine(std::string line, int lineNo, const std::string& file);
+  bool CheckMarkers(const std::string& line, int lineNo, const std::string& file);
+  void CheckLineWidth(const std::string& line, int lineNo, const std::string& file);
+
+  fs::path dir_;
+  CheckOptions options_;
+  CheckReport report_;
+  std::set<std::string> caseNoted_;
+  bool indexRead_ = false;
+};
+
+}  // namespace magtool
