@@ -29,7 +29,6 @@ work=$(mktemp -d)
 xvfb_pid=
 socket="$work/tmux.socket"
 tm() { tmux -S "$socket" -f /dev/null "$@"; }
-# shellcheck disable=SC2317  # run by the trap
 cleanup() {
   for pid_file in "$work"/*/pid; do
     [ -s "$pid_file" ] && kill -KILL "$(cat "$pid_file")" 2>/dev/null
@@ -130,7 +129,8 @@ run_child_case() {
   mkdir -p "$dir"
   local binary=$magview
   [ "$program" = twister ] && binary=$twister
-  local -a args=(--display="$host" -C "$issue" --snapshots "$dir/snapshots")
+  local -a args=(--display="$host" --snapshots "$dir/snapshots")
+  [ "$program" = magview ] && args+=(-C "$issue")
   [ "$host" = window ] && args+=(--scale 1)
   # shellcheck disable=SC2206
   args+=(${options//AUDIO/$dir/audio.wav})
@@ -177,12 +177,13 @@ run_tmux_case() {
   local dir=$1 program=$2 options=$3 marker=$4 settle=$5 mark_text=$6 sig=$7 session=$8
   mkdir -p "$dir"
   local binary=$magview
-  [ "$program" = twister ] && binary=$twister
+  local folder="-C $issue"
+  [ "$program" = twister ] && binary=$twister && folder=""
   cat >"$dir/run.sh" <<EOF
 cd "$dir"
 stty -g > before
 echo BEFORE-THE-RUN
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=device.raw sh -c 'echo \$\$ > pid; exec "$binary" --display=terminal -C "$issue" --snapshots snapshots $options'
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=device.raw sh -c 'echo \$\$ > pid; exec "$binary" --display=terminal $folder --snapshots snapshots $options'
 code=\$?
 echo \$EPOCHREALTIME > ended
 echo \$code > exit

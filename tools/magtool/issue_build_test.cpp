@@ -1,6 +1,8 @@
 // magtool build and new: issues made from sources.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/support/process.h"
 #include "tools/magtool/check.h"
 #include "tools/magtool/issue_build.h"
@@ -80,6 +82,49 @@ TEST(Build, ANameThatLeavesTheDataFolderWritesNothing) {
                                      "): the reader refuses it as \"path not found\"");
     EXPECT_EQ(testing::ReadBytes(dir.path() / "X.TXT"), "Ana\nT\nprecious\n");
     EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+// `magtool build` exits 1 for errors only: a warning is printed and the issue
+// is built.
+TEST(Build, ExitsNonZeroOnlyForErrors) {
+  struct Case {
+    const char* fault;
+    std::function<void(const fs::path& src)> make;
+    int exit_code;
+    const char* says;  // on standard output (the check) or error (the build)
+  } cases[] = {
+      {"a misspelt keyword",
+       [](const fs::path& src) {
+         std::string index = ReadTextFile(src / "kormalin.ini");
+         index.replace(index.find("[sound]"), 7, "[sounds]");
+         testing::WriteBytes(src / "kormalin.ini", index);
+       },
+       0, "res2/kormalin.ini:12: warning: \"[sounds]\" is no keyword the reader knows"},
+      {"a name over 8.3",
+       [](const fs::path& src) {
+         std::string index = ReadTextFile(src / "kormalin.ini");
+         index.replace(index.find("<EDITOR.TXT"), 11, "<EDITORIAL_LARGO.TXT");
+         testing::WriteBytes(src / "kormalin.ini", index);
+         fs::rename(src / "articles" / "editor.txt", src / "articles" / "editorial_largo.txt");
+       },
+       1,
+       "kormalin.ini:16: error: the file name EDITORIAL_LARGO.TXT (from "
+       "articles/editorial_largo.txt) has 19 characters: DOS names a file with at most 8 "
+       "characters, a dot and at most 3 more (8.3), and the reader keeps 12, so it would open "
+       "EDITORIAL_LA"},
+  };
+  for (const Case& c : cases) {
+    TempDir src, out;
+    fs::copy(testing::kSampleSources, src.path(), fs::copy_options::recursive);
+    fs::copy(testing::kSampleIssue / "res2" / "fe_8x16.fnt", src.path() / "fe_8x16.fnt");
+    c.make(src.path());
+    const auto run =
+        testsupport::RunProcess({MAGTOOL_PATH, "build", src.path().string(), out.path().string()});
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.fault << ": " << run.err;
+    EXPECT_NE((run.out + run.err).find(c.says), std::string::npos)
+        << c.fault << ": " << run.out << run.err;
+    EXPECT_EQ(fs::exists(out.path() / "res2" / "kormalin.ini"), c.exit_code == 0) << c.fault;
   }
 }
 
