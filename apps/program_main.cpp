@@ -163,7 +163,8 @@ int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
       MakeHost(program_name, options, snapshots, audio);
   if (!program_host || !program_host->Start(&error)) {
     std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
-    return host::kExitNoDisplay;
+    return program_host && program_host->StartRefusedAnOption() ? host::kExitUsage
+                                                                : host::kExitNoDisplay;
   }
   platform::MachineConfig config;
   // As this computer writes it, for the lines that name where a file was

@@ -2,7 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#if __has_include(<linux/openat2.h>)
 #include <linux/openat2.h>
+#define KORMALINTA_HAVE_OPENAT2 1
+#endif
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -77,6 +80,7 @@ int FindEntry(const fs::path& dir, const std::string& name, std::string* found, 
 // named pipe cannot hold the open; O_NONBLOCK means nothing to a plain file.
 int OpenWithoutLinks(const fs::path& path) {
   constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
+#ifdef KORMALINTA_HAVE_OPENAT2
   open_how how{};
   how.flags = kFlags;
   how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
@@ -84,6 +88,7 @@ int OpenWithoutLinks(const fs::path& path) {
   if (fd >= 0 || (errno != ENOSYS && errno != EPERM && errno != E2BIG)) {
     return static_cast<int>(fd);
   }
+#endif
   return ::open(path.c_str(), kFlags);
 }
 

@@ -69,6 +69,7 @@ void CheckDosNames(const std::vector<std::string>& lines, const fs::path& source
     std::u32string chars;                  // one character of the code page for each
     if (!DecodeUtf8(name, chars)) return;  // said where the line is encoded
     if (chars.empty() || IsDos83(chars)) return;
+    if (!DataNameProblem(name).empty()) return;  // refused below for leaving the folder
     std::string from;
     if (source_dir) {
       const std::string prefix = source_dir == std::string_view(".") ? "" : source_dir + "/"s;
