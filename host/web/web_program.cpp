@@ -76,12 +76,7 @@ int RunWebProgram(int argc, char** argv, const char* program_name, ProgramBody b
   music::SelectEmulator(options.opl);
   web_host.AfterBoot();
 
-  platform::ProgramHalt halt;
-  try {
-    body();
-  } catch (const platform::ProgramHalt& stop) {
-    halt = stop;
-  }
+  const platform::ProgramHalt halt = platform::RunUntilHalt(body).value_or(platform::ProgramHalt{});
   // Whatever way the program ended, the music stops with it.
   music::PlayerStop();
   // The closing screen stays on the page.
