@@ -9,9 +9,9 @@
 // directory, and everything after it below that directory; a link that would
 // lead out (an absolute target, or ".." above it) is "path not found" too.
 // A file opened is read only up to the size it had when it was opened, and
-// after every 32 KB read from it the host may end the program (a signal). Every failure
-// of an operation is a run-time error at the caller's site, except for
-// TryOpen and TryReadExact.
+// after every 32 KB read from it the host may end the program (a signal).
+// Every failure of an operation is a run-time error at the caller's site,
+// except for TryOpen and TryReadExact.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
