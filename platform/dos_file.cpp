@@ -27,9 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Reads go to the host in steps of at most this many bytes, the host's chance
-// to end the program between two.
-constexpr std::size_t kReadStepBytes = 64 * 1024;
+// Reads go to the host in steps of at most this many bytes; after as many
+// bytes the host has its chance to end the program.
+constexpr std::size_t kReadStepBytes = 32 * 1024;
 // As many links as the host itself follows in one name.
 constexpr int kMaxLinks = 40;
 
@@ -303,7 +303,12 @@ bool DosFile::ReadSome(void* buffer, std::size_t count, std::size_t* done) {
   std::size_t left = position_ >= size_ ? 0 : size_ - position_;
   count = std::min(count, left);
   while (*done < count) {
-    Host().Busy();
+    // Every 64 KB read from the file, whatever the calls, the host may end
+    // the program; the small files of an issue never get that far.
+    if (unpolled_ >= kReadStepBytes) {
+      Host().Busy();
+      unpolled_ = 0;
+    }
     std::size_t step = std::min(count - *done, kReadStepBytes);
     ssize_t n = ::pread(fd_.get(), out + *done, step, static_cast<off_t>(position_));
     if (n < 0 && errno == EINTR) continue;
@@ -311,6 +316,7 @@ bool DosFile::ReadSome(void* buffer, std::size_t count, std::size_t* done) {
     if (n == 0) break;
     *done += static_cast<std::size_t>(n);
     position_ += static_cast<std::uint32_t>(n);
+    unpolled_ += static_cast<std::size_t>(n);
   }
   return true;
 }

@@ -8,10 +8,10 @@
 // names (for the reader, the data folder .\res2\) must lie below the start
 // directory, and everything after it below that directory; a link that would
 // lead out (an absolute target, or ".." above it) is "path not found" too.
-// A file opened is read only up to the size it had when it was opened, in
-// steps between which the host may end the program (a signal). Every failure
-// of an operation is a run-time error at the caller's site, except for
-// TryOpen and TryReadExact.
+// A file opened is read only up to the size it had when it was opened, and
+// after every 32 KB read from it the host may end the program (a signal).
+// Every failure of an operation is a run-time error at the caller's site,
+// except for TryOpen and TryReadExact.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -94,6 +94,7 @@ class DosFile {
   HostFd fd_;
   std::uint32_t size_ = 0;
   std::uint32_t position_ = 0;
+  std::size_t unpolled_ = 0;  // bytes read since the host last had its chance
   std::string dos_name_;
 };
 

@@ -93,7 +93,8 @@ TEST(MusicPlayer, LoadsTheWholeFileIntoOneBlock) {
   }
 }
 
-// A host that cuts the module file short when the load starts reading it.
+// A host that cuts the module file short the first time the load gives it
+// its chance during the read (after the first 32 KB).
 class ShrinkingHost : public testsupport::VirtualHost {
  public:
   explicit ShrinkingHost(std::filesystem::path file) : file_(std::move(file)) {}
@@ -108,7 +109,9 @@ class ShrinkingHost : public testsupport::VirtualHost {
 
 TEST(MusicPlayer, AModuleThatReadsShortIsNoModule) {
   TestMachine machine;
-  machine.WriteFile("res2/song.hsc", SilentModule());
+  std::string module = SilentModule();
+  module.resize(40000, '\0');
+  machine.WriteFile("res2/song.hsc", module);
   ShrinkingHost host(machine.dir() / "res2" / "song.hsc");
   platform::MachineConfig config;
   config.start_directory = machine.dir();

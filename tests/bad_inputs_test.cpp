@@ -672,9 +672,16 @@ bool HasOpen(int pid, const fs::path& file) {
   return false;
 }
 
-// Waits (up to 30 s) until process `pid` has `file` open.
+bool Ended(int pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
+// Waits (up to 30 s) until process `pid` has `file` open; false when it ends
+// first.
 bool WaitUntilOpen(int pid, const fs::path& file) {
-  for (int n = 0; n < 30000; ++n) {
+  for (int n = 0; n < 30000 && !Ended(pid); ++n) {
     if (HasOpen(pid, file)) return true;
     ::usleep(1000);
   }
@@ -686,11 +693,7 @@ bool WaitUntilOpen(int pid, const fs::path& file) {
 std::chrono::milliseconds WaitForEnd(int pid) {
   auto start = std::chrono::steady_clock::now();
   for (;;) {
-    siginfo_t info{};
-    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        info.si_pid == pid) {
-      break;
-    }
+    if (Ended(pid)) break;
     if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) {
       ::kill(pid, SIGKILL);
       break;
@@ -744,7 +747,10 @@ TEST(LongReads, EndSignalsStopThemAndAGrowingFileEnds) {
     });
     growing = false;
     grower.join();
-    EXPECT_TRUE(in_read);
+    // (A growing index may be read to its size at the open before it is seen.)
+    if (c.signal != 0) {
+      EXPECT_TRUE(in_read) << "the signal came after the read";
+    }
     EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
     std::string err = Substitute(c.err, "{issue}", (issue.issue / "").string());
     if (c.signal == 0) {

@@ -9,12 +9,14 @@
 #include "host/headless/headless_host.h"
 #include "music/resident_player.h"
 #include "platform/dos_file.h"
+#include "platform/heap.h"
 #include "platform/vga_state.h"
 #include "reader/article_file.h"
 #include "reader/data_directory.h"
 #include "reader/magazine_files.h"
 #include "reader/magazine_index.h"
 #include "reader/program_flow.h"
+#include "tools/magtool/data_file.h"
 #include "tools/magtool/machine_session.h"
 #include "tools/magtool/music_render.h"
 #include "tools/magtool/output_folder.h"
@@ -318,15 +320,16 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
   // The music, played by the player, as the reader plays it.
   const std::string musicName = reader::MagazineIndex.musicModule.str();
   if (options.musicSeconds > 0 && !musicName.empty()) {
-    const platform::ResolvedName resolved =
-        platform::ResolveDosName(reader::DataFilePath(musicName).view(), issue);
-    if (resolved.error == 0) {
+    // Opened and limited as the reader opens and loads it.
+    const std::optional<Bytes> module =
+        ReadResolved(platform::ResolveDosName(reader::DataFilePath(musicName).view(), issue),
+                     platform::kMaxBlockBytes);
+    if (module) {
       say("rendering " + std::to_string(static_cast<int>(options.musicSeconds)) + " s of music");
       MusicRenderOptions render;
       render.seconds = options.musicSeconds;
       render.fadeOut = true;
-      const MusicRenderResult music =
-          RenderMusic(ReadFile(resolved.host_path), site / "musica.wav", render);
+      const MusicRenderResult music = RenderMusic(*module, site / "musica.wav", render);
       result.music = music.loaded && !music.silent;
       if (music.loaded && music.silent) fs::remove(site / "musica.wav", ec);
     }
