@@ -9,7 +9,6 @@
 #include "host/web/page_bridge.h"
 #include "host/window/window_layout.h"
 #include "music/opl_emulator.h"
-#include "platform/clock.h"
 #include "platform/frame_tracker.h"
 #include "platform/keyboard.h"
 #include "platform/run_error.h"
@@ -193,12 +192,11 @@ void WebHost::Wait(std::uint64_t until_us, bool for_key) {
         if (events_.empty()) virtual_now_us_ = std::max(next, now);
       }
     } else {
-      // Blink phases and script keys are due at their moments; so is the
-      // next timer tick when no audio runs it.
-      std::uint64_t next = NextDue(now, until_us);
-      if (!page::AudioRunning() && platform::CurrentUserTickHandler()) {
-        next = std::min(next, platform::TickMicros(platform::TicksRun() + 1));
-      }
+      // Blink phases and script keys are due at their moments. With no
+      // audio pulling samples the ticks wake nothing: those due run at the
+      // next wake-up, before the program goes on, so it sees the player as
+      // if each had run at its moment, and a muted menu costs no CPU.
+      const std::uint64_t next = NextDue(now, until_us);
       page::WaitEvents(next == platform::kForever
                            ? -1.0
                            : static_cast<double>(next > now ? next - now : 0) / 1000.0);
