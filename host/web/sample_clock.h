@@ -18,6 +18,12 @@ class SampleClock {
   // that falls inside them.
   void Fill(std::int16_t* out, std::size_t frames);
 
+  // Goes on from sample `frame` without rendering the ones before it (the
+  // page's audio stopped for a while: the ticks ran in the waits).
+  void SkipTo(std::uint64_t frame) {
+    if (frame > frames_done_) frames_done_ = frame;
+  }
+
   // Samples rendered so far, and the program time the next one stands for.
   std::uint64_t frames_done() const { return frames_done_; }
   std::uint64_t next_sample_micros() const;

@@ -100,11 +100,9 @@ void WebHost::FillAudio(std::int16_t* out, std::size_t frames) {
   }
   const std::uint64_t now_frame = SampleClock::FramesBefore(NowMicros());
   const std::uint64_t lag = SampleClock::FramesBefore(kAudioCatchUpUs);
-  if (samples_.frames_done() + lag < now_frame) {
-    // Nothing pulled samples for a while; the ticks ran in the waits.
-    std::fill_n(out, frames, std::int16_t{0});
-    return;
-  }
+  // Nothing pulled samples for a while (muted, a hidden tab): the ticks ran
+  // in the waits, and the sound picks up at the present.
+  if (samples_.frames_done() + lag < now_frame) samples_.SkipTo(now_frame);
   const std::uint64_t first = samples_.frames_done();
   samples_.Fill(out, frames);
   RecordSamples(out, frames, first);
@@ -194,12 +192,11 @@ void WebHost::Wait(std::uint64_t until_us, bool for_key) {
         if (events_.empty()) virtual_now_us_ = std::max(next, now);
       }
     } else {
-      // Blink phases and script keys are due at their moments; the timer
-      // tick, when no audio runs it, at most every 20 ms.
-      std::uint64_t next = NextDue(now, until_us);
-      if (!page::AudioRunning() && platform::CurrentUserTickHandler()) {
-        next = std::min(next, now + 20000);
-      }
+      // Blink phases and script keys are due at their moments. With no
+      // audio pulling samples the ticks wake nothing: those due run at the
+      // next wake-up, before the program goes on, so it sees the player as
+      // if each had run at its moment, and a muted menu costs no CPU.
+      const std::uint64_t next = NextDue(now, until_us);
       page::WaitEvents(next == platform::kForever
                            ? -1.0
                            : static_cast<double>(next > now ? next - now : 0) / 1000.0);

@@ -132,6 +132,23 @@ async function run(page, file, query, done = () => window.kormalinta.ended !== n
   await page.waitForFunction(() => window.kormalinta.screens.length >= 3, null, { timeout: 30000 });
   const keys = await page.evaluate(() => window.kormalinta.screens.map(s => s.key));
   check(keys.join(' ') === 'down down enter', `phone: a tap on the third title types ${keys.join(' ')}`);
+  // In the article: a swipe to the left turns to the next page, a tap on the
+  // left half goes back, the Esc button leaves.
+  const swipe = async (fromX, toX) => {
+    const y = box.y + box.height / 2;
+    await page.mouse.move(box.x + fromX, y);
+    await page.mouse.down();
+    await page.mouse.move(box.x + toX, y, { steps: 4 });
+    await page.mouse.up();
+  };
+  await swipe(300, 100);
+  await page.waitForFunction(() => window.kormalinta.screens.length >= 4, null, { timeout: 30000 });
+  await page.touchscreen.tap(box.x + 40, box.y + box.height / 2);
+  await page.waitForFunction(() => window.kormalinta.screens.length >= 5, null, { timeout: 30000 });
+  await page.locator('#esc').tap();
+  await page.waitForFunction(() => window.kormalinta.screens.length >= 6, null, { timeout: 30000 });
+  const more = await page.evaluate(() => window.kormalinta.screens.slice(3).map(s => s.key).join(' '));
+  check(more === 'right up esc', `phone: a swipe to the left, a tap on the left half and the Esc button type ${more}`);
   await context.close();
 }
 

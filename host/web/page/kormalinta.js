@@ -19,7 +19,7 @@
   const context = canvas.getContext('2d', { alpha: false });
   const status = document.getElementById('status');
   let image = null;
-  let audio = null, gain = null, pulled = false, audioBuffer = 0;
+  let audio = null, pulled = false, audioBuffer = 0;
   let muted = params.get('mute') === '1';
   let resolveWait = null;
   let running = false, started = false;
@@ -44,7 +44,13 @@
       for (const c of api.sampleChunks) { all.set(c, at); at += c.length; }
       return all;
     },
-    setMuted(on) { muted = on; if (gain) gain.gain.value = on ? 0 : 1; updateMuteButton(); },
+    // Muted, the audio stops and nothing is rendered; the player's tick runs
+    // on in the program's waits.
+    setMuted(on) {
+      muted = on;
+      if (audio && running) { if (on) audio.suspend(); else audio.resume(); }
+      updateMuteButton();
+    },
     useFiles(files) { issueFiles = files; },
   };
   window.kormalinta = api;
@@ -146,7 +152,7 @@
   }
 
   function startAudio() {
-    if (audio) { audio.resume(); return; }
+    if (audio) { if (!muted) audio.resume(); return; }
     const rate = Module._kormalinta_sample_rate();
     try {
       audio = new AudioContext({ sampleRate: rate });
@@ -166,10 +172,15 @@
       const samples = Module.HEAP16.subarray(audioBuffer >> 1, (audioBuffer >> 1) + out.length);
       for (let i = 0; i < out.length; ++i) out[i] = samples[i] / 32768;
     };
-    gain = audio.createGain();
-    gain.gain.value = muted ? 0 : 1;
-    node.connect(gain);
-    gain.connect(audio.destination);
+    node.connect(audio.destination);
+    if (muted) audio.suspend();
+  }
+
+  function fromBase64(text) {
+    const binary = atob(text);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
   }
 
   function writeFiles() {
@@ -188,7 +199,7 @@
     mkdirs(root);
     if (issueFiles) {
       for (const [name, data] of Object.entries(issueFiles)) {
-        const bytes = typeof data === 'string' ? Uint8Array.from(atob(data), c => c.charCodeAt(0)) : data;
+        const bytes = typeof data === 'string' ? fromBase64(data) : data;
         const dir = (root + '/' + name).replace(/\/[^/]*$/, '');
         mkdirs(dir);
         FS.writeFile(root + '/' + name, bytes);
