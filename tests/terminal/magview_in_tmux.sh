@@ -198,6 +198,9 @@ sys.exit(128 - code if code < 0 else code)
 PY
 for signal in SEGV ABRT BUS FPE; do
   number=$(kill -l "$signal")
+  # The action there before the terminal's own: the default, or in the
+  # sanitizer build the sanitizers' report and abort.
+  [ -n "${FAULTS_END_BY_ABORT:-}" ] && number=$(kill -l ABRT)
   start "fatal$signal" python3 how_it_ended.py sh -c "'echo \$\$ > pid; exec ./magview -C issue --mute'"
   expect_screen "fatal $signal: intro picture" "▀" 15
   kill "-$signal" "$(cat "$work/pid")"
