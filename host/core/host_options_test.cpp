@@ -98,6 +98,30 @@ TEST(HostOptions, OplEmulatorByName) {
   }
 }
 
+TEST(HostOptions, TheIssueFolderAloneIsDashC) {
+  ParsedOptions parsed = Parse({"examples/issue1", "--display=none"});
+  ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+  EXPECT_EQ(parsed.options.start_directory, "examples/issue1");
+  EXPECT_TRUE(Parse({"--version"}).options.version);
+
+  struct Case {
+    std::vector<const char*> args;
+    bool reads_folder;
+    const char* says;
+  } cases[] = {
+      {{"a", "b"}, true, "one issue folder only, not \"a\" and \"b\""},
+      {{"-C", "a", "b"}, true, "\"b\""},
+      {{"somewhere"}, false, "reads no folder, so \"somewhere\" has no use"},
+      {{"-C", "somewhere"}, false, "reads no folder, so \"-C\" has no use"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> args = c.args;
+    args.insert(args.begin(), "program");
+    parsed = ParseHostOptions(static_cast<int>(args.size()), args.data(), c.reads_folder);
+    EXPECT_NE(parsed.error.find(c.says), std::string::npos) << parsed.error;
+  }
+}
+
 TEST(HostOptions, AnExplicitDisplayIsKept) {
   EXPECT_EQ(ChooseDisplay(Display::kTerminal), Display::kTerminal);
   EXPECT_EQ(ChooseDisplay(Display::kNone), Display::kNone);

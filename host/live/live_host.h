@@ -80,6 +80,7 @@ class LiveHost : public ProgramHost {
   void WaitForKey(std::uint64_t deadline_us) override;
   void Present() override;
   void KeyTaken(const platform::KeyEntry& key) override;
+  void Busy() override;
 
  private:
   // Blocks until `until_us`, or (for_key) until the buffer holds a key.
