@@ -38,10 +38,24 @@ class PictureScaler {
   bool DrawSoftware(SDL_Renderer* renderer, const std::vector<std::uint32_t>& pixels,
                     Size picture_size, const SDL_Rect& dst);
 
+  // For each window pixel along an axis: the picture pixel it starts in and
+  // that pixel's share of it in 256ths (256: it lies in that pixel alone;
+  // else the rest is the next one's).
+  struct Tap {
+    int index;
+    std::uint32_t share;
+  };
+  static std::vector<Tap> Taps(int from, int to);
+
   Scaling scaling_;
+  Size taps_for_, taps_to_;
+  std::vector<Tap> across_, down_;
+  std::vector<int> first_, second_;
+  std::vector<std::uint16_t> byte_shares_;
+  std::vector<std::uint32_t> firsts_, seconds_;  // of one picture row
   SDL_Texture* scaled_ = nullptr;
   Size scaled_size_;
-  std::vector<std::uint32_t> rows_;  // the picture's rows at the window's width
+  std::vector<std::uint32_t> rows_;  // two picture rows at the window's width
   SDL_Texture* multiple_ = nullptr;
   Size multiple_size_;
   bool stale_ = true;
