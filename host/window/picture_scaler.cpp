@@ -47,92 +47,98 @@ void BlendRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* ou
 
 void PictureScaler::Reset() {
   if (multiple_) SDL_DestroyTexture(multiple_);
-  if (scaled_) SDL_DestroyTexture(scaled_);
-  multiple_ = scaled_ = nullptr;
-  multiple_size_ = scaled_size_ = {};
+  multiple_ = nullptr;
+  multiple_size_ = {};
   stale_ = true;
 }
 
-bool PictureScaler::DrawSoftware(SDL_Renderer* renderer, const std::vector<std::uint32_t>& pixels,
-                                 Size picture, const SDL_Rect& dst) {
-  if (dst.w < picture.width || dst.h < picture.height) return false;
-  if (pixels.size() != std::size_t(picture.width) * std::size_t(picture.height)) return false;
-  const Size size{dst.w, dst.h};
-  if (!scaled_ || !(size == scaled_size_)) {
-    if (scaled_) SDL_DestroyTexture(scaled_);
-    scaled_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                size.width, size.height);
-    if (!scaled_) return false;
-    scaled_size_ = size;
-    stale_ = true;
-  }
-  if (stale_) {
-    if (!(picture == taps_for_) || !(size == taps_to_)) {
-      across_ = Taps(picture.width, size.width);
-      down_ = Taps(picture.height, size.height);
-      // Across: the two picture pixels of each window pixel (the second
-      // one's share 0 when it lies in the first alone), and the first's
-      // share for each of its four bytes.
-      first_.resize(across_.size());
-      second_.resize(across_.size());
-      byte_shares_.resize(across_.size() * 4);
-      for (std::size_t x = 0; x < across_.size(); ++x) {
-        const Tap& t = across_[x];
-        first_[x] = t.index;
-        second_[x] = t.share == 256 ? t.index : t.index + 1;
-        std::fill_n(byte_shares_.begin() + std::ptrdiff_t(x) * 4, 4,
-                    static_cast<std::uint16_t>(t.share));
-      }
-      taps_for_ = picture;
-      taps_to_ = size;
+void PictureScaler::SharpInto(const std::vector<std::uint32_t>& pixels, Size picture,
+                              std::uint8_t* target, int pitch, Size size) {
+  if (!(picture == taps_for_) || !(size == taps_to_)) {
+    across_ = Taps(picture.width, size.width);
+    down_ = Taps(picture.height, size.height);
+    // Across: the two picture pixels of each window pixel (the same one
+    // twice when it lies in one alone), and the first's share for each of
+    // its four bytes.
+    first_.resize(across_.size());
+    second_.resize(across_.size());
+    byte_shares_.resize(across_.size() * 4);
+    for (std::size_t x = 0; x < across_.size(); ++x) {
+      const Tap& t = across_[x];
+      first_[x] = t.index;
+      second_[x] = t.share == 256 ? t.index : t.index + 1;
+      std::fill_n(byte_shares_.begin() + std::ptrdiff_t(x) * 4, 4,
+                  static_cast<std::uint16_t>(t.share));
     }
-    const std::size_t w = static_cast<std::size_t>(size.width);
-    // Picture row y at the window's width: the row itself when as wide,
-    // else made in one of two buffers (the rows go down in order, and each
-    // window row needs at most the two rows it starts in and after).
-    rows_.resize(w * 2);
-    firsts_.resize(w);
-    seconds_.resize(w);
-    int made[2] = {-1, -1};
-    auto across = [&](int y) -> const std::uint32_t* {
-      const std::uint32_t* in = pixels.data() + std::size_t(y) * std::size_t(picture.width);
-      if (picture.width == size.width) return in;
-      const int slot = y & 1;
-      std::uint32_t* out = rows_.data() + std::size_t(slot) * w;
-      if (made[slot] == y) return out;
-      for (std::size_t x = 0; x < w; ++x) {
-        firsts_[x] = in[first_[x]];
-        seconds_[x] = in[second_[x]];
-      }
-      BlendBytes(reinterpret_cast<const std::uint8_t*>(firsts_.data()),
-                 reinterpret_cast<const std::uint8_t*>(seconds_.data()), byte_shares_.data(),
-                 reinterpret_cast<std::uint8_t*>(out), w * 4);
-      made[slot] = y;
-      return out;
-    };
-    // Straight into the texture's pixels.
-    void* locked = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(scaled_, nullptr, &locked, &pitch) != 0) return false;
-    for (std::size_t y = 0; y < std::size_t(size.height); ++y) {
-      const Tap& t = down_[y];
-      auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked) +
-                                                   y * static_cast<std::size_t>(pitch));
-      if (t.share == 256) {
-        std::memcpy(out, across(t.index), w * sizeof(std::uint32_t));
-      } else {
-        BlendRows(across(t.index), across(t.index + 1), out, w, t.share);
-      }
-    }
-    SDL_UnlockTexture(scaled_);
-    stale_ = false;
+    taps_for_ = picture;
+    taps_to_ = size;
   }
-  SDL_RenderCopy(renderer, scaled_, nullptr, &dst);
-  return true;
+  const std::size_t w = static_cast<std::size_t>(size.width);
+  // Picture row y at the window's width: the row itself when as wide, else
+  // made in one of two buffers (the rows go down in order, and each window
+  // row needs at most the two rows it starts in and after).
+  rows_.resize(w * 2);
+  firsts_.resize(w);
+  seconds_.resize(w);
+  int made[2] = {-1, -1};
+  auto across = [&](int y) -> const std::uint32_t* {
+    const std::uint32_t* in = pixels.data() + std::size_t(y) * std::size_t(picture.width);
+    if (picture.width == size.width) return in;
+    const int slot = y & 1;
+    std::uint32_t* out = rows_.data() + std::size_t(slot) * w;
+    if (made[slot] == y) return out;
+    for (std::size_t x = 0; x < w; ++x) {
+      firsts_[x] = in[first_[x]];
+      seconds_[x] = in[second_[x]];
+    }
+    BlendBytes(reinterpret_cast<const std::uint8_t*>(firsts_.data()),
+               reinterpret_cast<const std::uint8_t*>(seconds_.data()), byte_shares_.data(),
+               reinterpret_cast<std::uint8_t*>(out), w * 4);
+    made[slot] = y;
+    return out;
+  };
+  for (std::size_t y = 0; y < std::size_t(size.height); ++y) {
+    const Tap& t = down_[y];
+    auto* out = reinterpret_cast<std::uint32_t*>(target + y * static_cast<std::size_t>(pitch));
+    if (t.share == 256) {
+      std::memcpy(out, across(t.index), w * sizeof(std::uint32_t));
+    } else {
+      BlendRows(across(t.index), across(t.index + 1), out, w, t.share);
+    }
+  }
 }
 
-void PictureScaler::Draw(SDL_Renderer* renderer, SDL_Texture* picture,
-                         const std::vector<std::uint32_t>& pixels, Size picture_size,
+void PictureScaler::DrawOnSurface(const std::vector<std::uint32_t>& pixels, Size picture,
+                                  SDL_Surface* out, const SDL_Rect& dst) {
+  if (pixels.size() != std::size_t(picture.width) * std::size_t(picture.height)) return;
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint32_t*>(pixels.data()), picture.width, picture.height, 32,
+      picture.width * 4, SDL_PIXELFORMAT_RGB888);
+  if (!source) return;
+  SDL_Rect to = dst;
+  const bool inside =
+      dst.x >= 0 && dst.y >= 0 && dst.x + dst.w <= out->w && dst.y + dst.h <= out->h;
+  const bool same_format = out->format->format == SDL_PIXELFORMAT_RGB888;
+  const Size target{dst.w, dst.h};
+  if (scaling_ == Scaling::kSmooth && same_format) {
+    SDL_SoftStretchLinear(source, nullptr, out, &to);
+  } else if (scaling_ == Scaling::kSharp && same_format && inside && dst.w >= picture.width &&
+             dst.h >= picture.height && !(SharpPrescale(picture, target) == target)) {
+    if (SDL_LockSurface(out) == 0) {
+      SharpInto(pixels, picture,
+                static_cast<std::uint8_t*>(out->pixels) + std::ptrdiff_t{dst.y} * out->pitch +
+                    std::ptrdiff_t{dst.x} * 4,
+                out->pitch, target);
+      SDL_UnlockSurface(out);
+    }
+  } else {
+    // Nearest (at whole multiples sharp is nearest), or another format.
+    SDL_BlitScaled(source, nullptr, out, &to);
+  }
+  SDL_FreeSurface(source);
+}
+
+void PictureScaler::Draw(SDL_Renderer* renderer, SDL_Texture* picture, Size picture_size,
                          const SDL_Rect& dst) {
   if (scaling_ == Scaling::kSmooth) {
     SDL_SetTextureScaleMode(picture, SDL_ScaleModeLinear);
@@ -145,11 +151,6 @@ void PictureScaler::Draw(SDL_Renderer* renderer, SDL_Texture* picture,
   // At whole multiples on both axes sharp is nearest.
   if (scaling_ == Scaling::kNearest || multiple == target) {
     SDL_RenderCopy(renderer, picture, nullptr, &dst);
-    return;
-  }
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
-      DrawSoftware(renderer, pixels, picture_size, dst)) {
     return;
   }
   if (!multiple_ || !(multiple == multiple_size_)) {

@@ -2,23 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 namespace host::window {
 namespace {
 
-// Lines one picture pixel thick, every `period` rows (or columns), in `line` on
-// `background`, drawn from `picture` pixels onto `window` pixels by SDL's
-// software renderer. Gives, for each line, how many window rows (columns)
-// of its colour it became, the blended ones counted by their share.
-std::vector<double> LineSizes(Scaling scaling, Size picture, Size window, bool columns, int period,
-                              std::uint32_t line, std::uint32_t background) {
+// Lines one picture pixel thick, every `period` rows (or columns), in `line`
+// on `background`, drawn from `picture` pixels onto `window` pixels: on a
+// framebuffer, or (`renderer`) through a renderer (SDL's software renderer
+// standing in for a GPU's). Gives, for each line, how many window rows
+// (columns) of its colour it became, the blended ones counted by their share.
+std::vector<double> LineSizes(Scaling scaling, bool renderer, Size picture, Size window,
+                              bool columns, int period, std::uint32_t line,
+                              std::uint32_t background) {
   SDL_Surface* out =
       SDL_CreateRGBSurfaceWithFormat(0, window.width, window.height, 32, SDL_PIXELFORMAT_RGB888);
-  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(out);
-  SDL_Texture* texture = SDL_CreateTexture(
-      renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, picture.width, picture.height);
   std::vector<std::uint32_t> pixels(std::size_t(picture.width) * std::size_t(picture.height));
   for (int y = 0; y < picture.height; ++y) {
     for (int x = 0; x < picture.width; ++x) {
@@ -26,12 +26,24 @@ std::vector<double> LineSizes(Scaling scaling, Size picture, Size window, bool c
           (columns ? x : y) % period == 0 ? line : background;
     }
   }
-  SDL_UpdateTexture(texture, nullptr, pixels.data(), picture.width * 4);
-  {
+  const SDL_Rect dst{0, 0, window.width, window.height};
+  if (renderer) {
+    SDL_Renderer* software = SDL_CreateSoftwareRenderer(out);
+    SDL_Texture* texture =
+        SDL_CreateTexture(software, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                          picture.width, picture.height);
+    SDL_UpdateTexture(texture, nullptr, pixels.data(), picture.width * 4);
+    {
+      PictureScaler scaler(scaling);
+      scaler.Draw(software, texture, picture, dst);
+    }
+    SDL_RenderPresent(software);
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(software);
+  } else {
     PictureScaler scaler(scaling);
-    scaler.Draw(renderer, texture, pixels, picture, SDL_Rect{0, 0, window.width, window.height});
+    scaler.DrawOnSurface(pixels, picture, out, dst);
   }
-  SDL_RenderPresent(renderer);
 
   auto at = [&](int x, int y) {
     return reinterpret_cast<const std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) +
@@ -60,8 +72,6 @@ std::vector<double> LineSizes(Scaling scaling, Size picture, Size window, bool c
     }
     sizes.push_back(sum);
   }
-  SDL_DestroyTexture(texture);
-  SDL_DestroyRenderer(renderer);
   SDL_FreeSurface(out);
   return sizes;
 }
@@ -83,19 +93,26 @@ TEST(PictureScaler, SharpGivesEveryPixelItsShare) {
       {"mode 13h columns", {320, 200}, {720, 540}, true, 3, 2.25, 0xFFFFFF, 0x000000},
   };
   for (const Case& c : cases) {
-    // Sharp: every line is its share at every phase (rounding to 8 bits aside).
-    const std::vector<double> sharp =
-        LineSizes(Scaling::kSharp, c.picture, c.window, c.columns, c.period, c.line, c.background);
-    ASSERT_FALSE(sharp.empty());
-    for (double size : sharp) EXPECT_NEAR(size, c.scale, 0.02) << c.what;
-    // Nearest neighbour makes some lines a pixel thicker than others.
-    double thinnest = 1e9, thickest = 0;
-    for (double size : LineSizes(Scaling::kNearest, c.picture, c.window, c.columns, c.period,
-                                 c.line, c.background)) {
-      thinnest = std::min(thinnest, size);
-      thickest = std::max(thickest, size);
+    for (bool renderer : {false, true}) {
+      const char* where = renderer ? " (renderer)" : " (framebuffer)";
+      // Sharp: every line is its share at every phase, exactly on the
+      // framebuffer (rounding to 8 bits aside); through the whole multiple
+      // and the linear filter to within the filter's sampling.
+      const std::vector<double> sharp = LineSizes(Scaling::kSharp, renderer, c.picture, c.window,
+                                                  c.columns, c.period, c.line, c.background);
+      ASSERT_FALSE(sharp.empty());
+      for (double size : sharp) {
+        EXPECT_NEAR(size, c.scale, renderer ? 0.35 : 0.02) << c.what << where;
+      }
+      // Nearest neighbour makes some lines a pixel thicker than others.
+      double thinnest = 1e9, thickest = 0;
+      for (double size : LineSizes(Scaling::kNearest, renderer, c.picture, c.window, c.columns,
+                                   c.period, c.line, c.background)) {
+        thinnest = std::min(thinnest, size);
+        thickest = std::max(thickest, size);
+      }
+      EXPECT_EQ(thickest - thinnest, 1) << c.what << where;
     }
-    EXPECT_EQ(thickest - thinnest, 1) << c.what;
   }
 }
 
