@@ -168,10 +168,7 @@ bool WindowDisplay::Open(std::string* error) {
   // rate through with the jitter of a woken thread.
   present_interval_us_ = std::max<std::uint64_t>(1000000 / refresh_hz, 4000) - 2000;
   SDL_StartTextInput();
-  // Black until the program shows its first frame.
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
+  Redraw();  // black until the program shows its first frame
   return true;
 }
 
@@ -209,7 +206,7 @@ bool WindowDisplay::CreateRenderer(std::string* error) {
   const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   const bool choose = !asked || !*asked;
   if (choose && !HaveGpuDevice()) {
-    renderer_ = CreateSoftwareRenderer(window_);
+    UseFramebuffer();
   } else {
     // Frames go up at the display's refresh, without tearing, where the
     // renderer can wait for it.
@@ -219,8 +216,13 @@ bool WindowDisplay::CreateRenderer(std::string* error) {
     if (renderer_ && choose && SDL_GetRendererInfo(renderer_, &info) == 0 &&
         std::strncmp(info.name, "opengl", 6) == 0 && GlRendersInSoftware()) {
       SDL_DestroyRenderer(renderer_);
-      renderer_ = CreateSoftwareRenderer(window_);
+      renderer_ = nullptr;
+      UseFramebuffer();
     }
+  }
+  if (framebuffer_) {
+    renderer_name_ = "the window's framebuffer";
+    return true;
   }
   if (!renderer_) renderer_ = CreateSoftwareRenderer(window_);
   if (!renderer_) {
@@ -233,6 +235,13 @@ bool WindowDisplay::CreateRenderer(std::string* error) {
     if (info.flags & SDL_RENDERER_PRESENTVSYNC) renderer_name_ += " (vsync)";
   }
   return true;
+}
+
+void WindowDisplay::UseFramebuffer() {
+  // The window's own framebuffer (MIT-SHM on X11): otherwise SDL makes it
+  // through OpenGL, which starts Mesa's rasteriser threads for nothing.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  framebuffer_ = SDL_GetWindowSurface(window_) != nullptr;
 }
 
 void WindowDisplay::Close() {
@@ -253,7 +262,7 @@ void WindowDisplay::Close() {
 }
 
 void WindowDisplay::Show(const platform::VgaState& vga, std::uint64_t now_us) {
-  if (!renderer_) return;
+  if (!renderer_ && !framebuffer_) return;
   shown_ = &vga;
   if (vga.mode == platform::kModeGraphics) {
     blinking_ = cursor_shown_ = false;
@@ -280,13 +289,15 @@ void WindowDisplay::Render(std::uint64_t now_us) {
   drawn_phase_ = phase;
 
   const Size size{image_.width, image_.height};
-  if (!texture_ || !(size == texture_size_)) {
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 size.width, size.height);
-    if (!texture_) return;
+  if (!(size == texture_size_) || (!framebuffer_ && !texture_)) {
+    if (!framebuffer_) {
+      if (texture_) SDL_DestroyTexture(texture_);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                   size.width, size.height);
+      if (!texture_) return;
+      SDL_UpdateTexture(texture_, nullptr, image_.pixels.data(), size.width * 4);
+    }
     texture_size_ = size;
-    SDL_UpdateTexture(texture_, nullptr, image_.pixels.data(), size.width * 4);
     uploaded_ = image_;
     scaler_.PictureChanged();
   } else {
@@ -303,7 +314,9 @@ void WindowDisplay::Render(std::uint64_t now_us) {
     if (first < 0) return;  // the same picture: nothing to show
     const std::size_t at = static_cast<std::size_t>(first) * size.width;
     const SDL_Rect rows{0, first, size.width, last - first + 1};
-    SDL_UpdateTexture(texture_, &rows, image_.pixels.data() + at, static_cast<int>(row_bytes));
+    if (!framebuffer_) {
+      SDL_UpdateTexture(texture_, &rows, image_.pixels.data() + at, static_cast<int>(row_bytes));
+    }
     std::memcpy(uploaded_.pixels.data() + at, image_.pixels.data() + at,
                 row_bytes * static_cast<std::size_t>(rows.h));
     scaler_.PictureChanged();
@@ -339,6 +352,10 @@ void WindowDisplay::PresentFrame(std::uint64_t now_us) {
 }
 
 void WindowDisplay::Redraw() {
+  if (framebuffer_) {
+    RedrawFramebuffer();
+    return;
+  }
   if (!renderer_) return;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
@@ -346,10 +363,32 @@ void WindowDisplay::Redraw() {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     const Rect r = PictureRect(config_.aspect, {width, height}, texture_size_);
-    scaler_.Draw(renderer_, texture_, uploaded_.pixels, texture_size_,
-                 SDL_Rect{r.x, r.y, r.width, r.height});
+    scaler_.Draw(renderer_, texture_, texture_size_, SDL_Rect{r.x, r.y, r.width, r.height});
   }
   SDL_RenderPresent(renderer_);
+}
+
+void WindowDisplay::RedrawFramebuffer() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made again after a resize
+  if (!surface) return;
+  if (texture_size_.width == 0) {
+    SDL_FillRect(surface, nullptr, 0);
+  } else {
+    const Rect r = PictureRect(config_.aspect, {surface->w, surface->h}, texture_size_);
+    // Black around the picture only: the picture covers the rest.
+    const SDL_Rect around[] = {
+        {0, 0, surface->w, r.y},
+        {0, r.y + r.height, surface->w, surface->h - r.y - r.height},
+        {0, r.y, r.x, r.height},
+        {r.x + r.width, r.y, surface->w - r.x - r.width, r.height},
+    };
+    for (const SDL_Rect& rect : around) {
+      if (rect.w > 0 && rect.h > 0) SDL_FillRect(surface, &rect, 0);
+    }
+    scaler_.DrawOnSurface(uploaded_.pixels, texture_size_, surface,
+                          SDL_Rect{r.x, r.y, r.width, r.height});
+  }
+  SDL_UpdateWindowSurface(window_);
 }
 
 void WindowDisplay::Update(std::uint64_t now_us) {
