@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 namespace host {
 
@@ -115,10 +116,11 @@ ParsedOptions ParseHostOptions(int argc, const char* const* argv, bool reads_fol
     } else if (name == "--mute") {
       o.mute = true;
     } else if (name == "--opl") {
-      if (!needs_value(name)) return fail("--opl needs nuked, dosbox or mame");
+      if (!needs_value(name)) return fail("--opl needs nuked, dosbox, mame or portable");
       auto emulator = music::OplEmulatorFromName(value);
       if (!emulator) {
-        return fail("--opl takes nuked, dosbox or mame, not \"" + std::string(value) + "\"");
+        return fail("--opl takes nuked, dosbox, mame or portable, not \"" + std::string(value) +
+                    "\"");
       }
       o.opl = *emulator;
     } else if (name == "--heap") {
@@ -160,6 +162,19 @@ ParsedOptions ParseHostOptions(int argc, const char* const* argv, bool reads_fol
       } else {
         return fail("--dots takes 9 or 8, not \"" + std::string(value) + "\"");
       }
+    } else if (name == "--graphics") {
+      constexpr std::pair<std::string_view, Graphics> kGraphics[] = {
+          {"auto", Graphics::kAuto},   {"sixel", Graphics::kSixel},   {"kitty", Graphics::kKitty},
+          {"iterm", Graphics::kIterm}, {"blocks", Graphics::kBlocks},
+      };
+      if (!needs_value(name)) return fail("--graphics needs auto, sixel, kitty, iterm or blocks");
+      auto it = std::find_if(std::begin(kGraphics), std::end(kGraphics),
+                             [&](const auto& g) { return g.first == value; });
+      if (it == std::end(kGraphics)) {
+        return fail("--graphics takes auto, sixel, kitty, iterm or blocks, not \"" +
+                    std::string(value) + "\"");
+      }
+      o.graphics = it->second;
     } else if (arg.starts_with("-") && arg != "-") {
       return fail("unknown option \"" + std::string(arg) + "\" (see --help)");
     } else if (!take_folder(arg, arg)) {
@@ -193,9 +208,10 @@ std::string HostOptionsHelp(bool reads_folder) {
         "  --audio FILE.wav     with --display=none, write the music as played to a WAV\n"
         "                       file\n"
         "  --mute               no sound\n"
-        "  --opl=nuked|dosbox|mame\n"
+        "  --opl=nuked|dosbox|mame|portable\n"
         "                       the OPL2 emulator the music sounds through (default\n"
-        "                       nuked, the most exact; dosbox and mame cost less CPU)\n";
+        "                       nuked, the most exact; dosbox and mame cost less CPU;\n"
+        "                       portable is our own, the web edition's)\n";
   }
   text +=
       "  --heap BYTES         conventional memory left for the heap (default 460800)\n"
@@ -214,6 +230,17 @@ std::string HostOptionsHelp(bool reads_folder) {
       "                       pixel; smooth: a linear filter\n"
       "  --dots=9|8           text character cells 9 dots wide (720x400, default) or 8\n"
       "                       (640x400)\n"
+      "\n"
+      "Terminal:\n"
+      "  --graphics=auto|sixel|kitty|iterm|blocks\n"
+      "                       mode 13h as a picture in that protocol, or in half blocks\n"
+      "                       (auto: what the terminal says it shows)\n"
+      "\n"
+      "Keys of the window (never passed to the program):\n"
+      "  Print Screen         screenshot: the --png picture of the moment, into the\n"
+      "                       pictures folder (xdg-user-dir, else ~/Pictures, else .)\n"
+      "  Pause                sound off and on (Ctrl+Pause is Ctrl-Break)\n"
+      "  Alt+Enter            full screen and back\n"
       "\n"
       "Key script tokens, separated by blanks or commas:\n"
       "  enter esc space tab backspace, up down left right home end pgup pgdn ins del\n"

@@ -24,6 +24,10 @@ enum class Aspect { k4x3, kNone };
 // neighbour alone, or a linear filter alone.
 enum class Scaling { kSharp, kNearest, kSmooth };
 
+// The terminal's pictures: asked of the terminal, or one protocol, or half
+// blocks.
+enum class Graphics { kAuto, kSixel, kKitty, kIterm, kBlocks };
+
 struct HostOptions {
   Display display = Display::kAuto;
   std::filesystem::path start_directory = ".";
@@ -43,6 +47,8 @@ struct HostOptions {
   Aspect aspect = Aspect::k4x3;
   Scaling scaling = Scaling::kSharp;
   int dots = 9;
+  // Terminal: how mode 13h is shown (auto: what the terminal answers it has).
+  Graphics graphics = Graphics::kAuto;
   bool help = false;
   bool version = false;
 };

@@ -46,6 +46,7 @@ TEST(HostOptions, BadOptionsSayWhatIsWrong) {
       {{"--aspect=16:9"}, "16:9"},
       {{"--dots=10"}, "\"10\""},
       {{"--scaling=blurry"}, "blurry"},
+      {{"--graphics=png"}, "\"png\""},
   };
   for (const Case& c : cases) {
     ParsedOptions parsed = Parse(c.args);
@@ -69,6 +70,9 @@ TEST(HostOptions, WindowOptions) {
   EXPECT_EQ(parsed.options.dots, 8);
   EXPECT_EQ(Parse({"--scaling=nearest"}).options.scaling, Scaling::kNearest);
   EXPECT_EQ(Parse({"--scaling", "smooth"}).options.scaling, Scaling::kSmooth);
+  EXPECT_EQ(defaults.graphics, Graphics::kAuto);
+  EXPECT_EQ(Parse({"--graphics=sixel"}).options.graphics, Graphics::kSixel);
+  EXPECT_EQ(Parse({"--graphics", "blocks"}).options.graphics, Graphics::kBlocks);
 
   parsed = Parse({"--scale=2", "--aspect", "4:3", "--dots", "9"});
   ASSERT_TRUE(parsed.error.empty()) << parsed.error;

@@ -72,7 +72,7 @@ class DisplayFixture : public ::testing::Test {
     ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
   void Open() {
-    display_ = std::make_unique<TerminalDisplay>(slave_, slave_);
+    display_ = std::make_unique<TerminalDisplay>(slave_, slave_, Graphics::kBlocks);
     std::string error;
     ASSERT_TRUE(display_->Open(&error)) << error;
   }

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2317  # the helpers below are called through eval of the case table
 # Outputs that cannot be written, and outputs that would lie over an input:
 # one table of cases, each run of magview or twister with its exact exit code
 # and the exact last line on standard error, then what must be true of the

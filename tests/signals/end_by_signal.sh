@@ -27,6 +27,7 @@ work=$(mktemp -d)
 xvfb_pid=
 socket="$work/tmux.socket"
 tm() { tmux -S "$socket" -f /dev/null "$@"; }
+# shellcheck disable=SC2317  # run by the trap
 cleanup() {
   for pid_file in "$work"/*/pid; do
     [ -s "$pid_file" ] && kill -KILL "$(cat "$pid_file")" 2>/dev/null
@@ -90,7 +91,7 @@ check_common() {
   [ "$got" = "$want" ] || echo "exit code $got, not $want" >>"$dir/fail"
   grep -qxF -- "$reason" <<<"$err" || echo "no \"$reason\" on standard error" >>"$dir/fail"
   local last
-  last=$(ls "$dir/snapshots" | sort | tail -1)
+  last=$(find "$dir/snapshots" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | tail -1)
   grep -q "\"event\": \"exit\"" "$dir/snapshots/$last" &&
     grep -q "\"exit_code\": $want" "$dir/snapshots/$last" ||
     echo "the last snapshot $last is not the exit with $want" >>"$dir/fail"
@@ -114,7 +115,7 @@ check_wav() {
   [ "$data" = $((size - 44)) ] || echo "audio.wav: data size $data for a file of $size bytes" >>"$dir/fail"
   [ "$data" -gt 0 ] || echo "audio.wav: no sound written" >>"$dir/fail"
   # The sound covers the program time up to the exit snapshot (to the ms).
-  last=$(ls "$dir/snapshots" | sort | tail -1)
+  last=$(find "$dir/snapshots" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | tail -1)
   time_ms=$(grep -o '"time_ms": [0-9]*' "$dir/snapshots/$last" | grep -o '[0-9]*$')
   samples=$((data / 2))
   expected=$((time_ms * 49716 / 1000))
@@ -242,7 +243,8 @@ if command -v Xvfb >/dev/null; then
     nap 0.1
   done
   if [ -s "$work/display" ]; then
-    export DISPLAY=":$(cat "$work/display")"
+    DISPLAY=":$(cat "$work/display")"
+    export DISPLAY
     unset WAYLAND_DISPLAY
     hosts+=(window)
   else

@@ -100,8 +100,8 @@ expect_restored() {
   fi
   if screen | grep -qx "EXIT-$name=$code"; then pass; else fail "$name: exit code not $code"; fi
   if screen | grep -qF "BEFORE-$name"; then pass; else fail "$name: the screen from before is gone"; fi
-  [ "$(pane '#{alternate_on}')" = 0 ] && pass || fail "$name: still on the alternate screen"
-  [ "$(pane '#{cursor_flag}')" = 1 ] && pass || fail "$name: the cursor is hidden"
+  if [ "$(pane '#{alternate_on}')" = 0 ]; then pass; else fail "$name: still on the alternate screen"; fi
+  if [ "$(pane '#{cursor_flag}')" = 1 ]; then pass; else fail "$name: the cursor is hidden"; fi
   sleep 0.2
   if cmp -s "$work/$name.before" "$work/$name.after"; then pass; else
     fail "$name: the input mode differs: $(cat "$work/$name.before") / $(cat "$work/$name.after")"
@@ -117,9 +117,9 @@ walk() {
   tm resize-window -t t -x "$cols" -y "$rows"
   start "$name" ./magview -C issue --mute
   expect_screen "$name: start-up line" "Inicializando" 10
-  [ "$(pane '#{alternate_on}')" = 1 ] && pass || fail "$name: magview is not on the alternate screen"
+  if [ "$(pane '#{alternate_on}')" = 1 ]; then pass; else fail "$name: magview is not on the alternate screen"; fi
   expect_screen "$name: intro picture" "▀" 15
-  [ "$(pane '#{cursor_flag}')" = 0 ] && pass || fail "$name: the cursor shows on the intro picture"
+  if [ "$(pane '#{cursor_flag}')" = 0 ]; then pass; else fail "$name: the cursor shows on the intro picture"; fi
   expect_screen "$name: contents menu" "SUMARIO" 30
   local titles=("Editorial" "El modo texto" "La paleta VGA" "Música FM" "El efecto twister"
     "ENTER leer")
@@ -179,6 +179,15 @@ walk walk80x24 80 24
 walk walk60x20 60 20
 tm resize-window -t t -x 100 -y 50
 
+# --- a locale that is not UTF-8: lines through the terminal's line-drawing
+# set, the rest in ASCII, no UTF-8 bytes ---
+start ascii env LC_ALL=C ./magview -C issue --mute
+expect_screen "ascii: contents menu" "SUMARIO" 30
+expect_screen "ascii: letters without accents" "Musica FM" 2
+if screen | LC_ALL=C grep -q $'[\x80-\xff]'; then fail "ascii: bytes beyond ASCII"; else pass; fi
+tm send-keys -t t C-c
+expect_restored ascii 255
+
 # --- the fatal signals: the terminal put back, the process still ended by
 # its signal (as the shell and a parent see it) ---
 cat > "$work/how_it_ended.py" <<'PY'
@@ -204,7 +213,7 @@ tm send-keys -t t C-z
 expect_restored stop 148
 tm send-keys -t t "clear; echo BEFORE-fg; cp stop.before fg.before; fg; echo EXIT-fg=\$?; stty -g > fg.after" Enter
 expect_screen "stop: the screen again after fg" "▀" 5
-[ "$(pane '#{alternate_on}')" = 1 ] && pass || fail "stop: not on the alternate screen after fg"
+if [ "$(pane '#{alternate_on}')" = 1 ]; then pass; else fail "stop: not on the alternate screen after fg"; fi
 tm send-keys -t t C-c
 expect_restored fg 255
 
