@@ -145,6 +145,10 @@ int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
     std::fprintf(stderr, "%s: --audio records with --display=none only\n", program_name);
     return host::kExitUsage;
   }
+  if (const std::string unavailable = host::DisplayUnavailable(display); !unavailable.empty()) {
+    std::fprintf(stderr, "%s: %s\n", program_name, unavailable.c_str());
+    return host::kExitNoDisplay;
+  }
   const std::vector<fs::path> inputs = RunInputs(options.start_directory);
   for (const auto& [option, path, kind] :
        {std::tuple{"--snapshots", options.snapshots_dir, host::OutputKind::kFilesInFolder},
@@ -171,7 +175,7 @@ int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
       MakeHost(program_name, options, snapshots, audio, &error);
   if (!program_host || !program_host->Start(&error)) {
     std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
-    return host::kExitNoDisplay;
+    return host::kExitUsage;
   }
   platform::MachineConfig config;
   // As this computer writes it, for the lines that name where a file was
