@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -92,6 +93,13 @@ bool FromDesktop(host::Display display) {
   return display == host::Display::kWindow && !::isatty(STDERR_FILENO);
 }
 
+// The run is over, and everything written, when the box is shown: an end
+// signal (a logout) then ends the process at once instead of waiting for OK.
+void ShowErrorBoxAtEnd(const char* program_name, const std::string& text) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) std::signal(sig, SIG_DFL);
+  host::window::ShowErrorBox(program_name, text);
+}
+
 std::string Describe(const std::exception& e) {
   if (dynamic_cast<const std::bad_alloc*>(&e)) return "out of memory";
   return e.what();
@@ -128,7 +136,7 @@ int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
     const std::string wrong = CheckStartDirectory(options.start_directory);
     if (!wrong.empty()) {
       std::fprintf(stderr, "%s: %s\n", program_name, wrong.c_str());
-      if (FromDesktop(display)) host::window::ShowErrorBox(program_name, wrong);
+      if (FromDesktop(display)) ShowErrorBoxAtEnd(program_name, wrong);
       return host::kExitUsage;
     }
   }
@@ -136,6 +144,10 @@ int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
     // The sound of a window or terminal run goes to the device, not to a file.
     std::fprintf(stderr, "%s: --audio records with --display=none only\n", program_name);
     return host::kExitUsage;
+  }
+  if (const std::string unavailable = host::DisplayUnavailable(display); !unavailable.empty()) {
+    std::fprintf(stderr, "%s: %s\n", program_name, unavailable.c_str());
+    return host::kExitNoDisplay;
   }
   const std::vector<fs::path> inputs = RunInputs(options.start_directory);
   for (const auto& [option, path, kind] :
@@ -211,7 +223,7 @@ int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
   if (!halt.report.empty()) std::fprintf(stderr, "%s\n", halt.report.c_str());
   if (!halt.detail.empty()) std::fprintf(stderr, "%s: %s\n", program_name, halt.detail.c_str());
   if (!halt.report.empty() && FromDesktop(display)) {
-    host::window::ShowErrorBox(program_name, halt.report + "\n\n" + halt.detail);
+    ShowErrorBoxAtEnd(program_name, halt.report + "\n\n" + halt.detail);
   }
   // A signal that came during the shut-down (SIGPIPE from a reader of
   // standard output that went away: a pager, `head`) ends the run as one

@@ -252,8 +252,11 @@ std::string HostOptionsHelp(bool reads_folder) {
 
 std::string ExitCodesHelp() {
   return "Exit codes (besides the program's own):\n"
-         "  64   a bad command line (the bad word is named)\n"
-         "  69   the display cannot be used (no window system, not a terminal)\n"
+         "  64   a bad command line (the bad word is named), or a host that cannot\n"
+         "       start as asked (a --scale that does not fit, a window system that\n"
+         "       does not answer)\n"
+         "  69   no display to open: no DISPLAY or WAYLAND_DISPLAY for a window, no\n"
+         "       terminal for --display=terminal\n"
          "  71   cannot go on for want of memory or a thread\n"
          "  74   an output (--snapshots, --audio, standard output) cannot be written\n"
          "  124  with --display=none, the program waits for a key --keys cannot give\n"
@@ -268,6 +271,23 @@ Display ChooseDisplay(Display asked) {
   if ((x11 && *x11) || (wayland && *wayland)) return Display::kWindow;
   if (::isatty(0) && (::isatty(1) || ::isatty(2))) return Display::kTerminal;
   return Display::kNone;
+}
+
+std::string DisplayUnavailable(Display display) {
+  auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+  };
+  if (display == Display::kWindow && !set("DISPLAY") && !set("WAYLAND_DISPLAY") &&
+      !set("SDL_VIDEODRIVER")) {
+    return "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are not set); use "
+           "--display=terminal or --display=none";
+  }
+  if (display == Display::kTerminal && !(::isatty(0) && (::isatty(1) || ::isatty(2)))) {
+    return "cannot draw in the terminal: standard input and output are not a terminal; use "
+           "--display=window or --display=none";
+  }
+  return {};
 }
 
 }  // namespace host
