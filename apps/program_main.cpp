@@ -28,6 +28,7 @@
 #include "host/window/window_host.h"
 #include "music/resident_player.h"
 #include "platform/machine.h"
+#include "platform/printable_text.h"
 #include "platform/run_error.h"
 #include "platform/vga_state.h"
 
@@ -221,7 +222,11 @@ int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
   std::string stdout_error;
   if (!host::CloseStandardOutput(&stdout_error)) output_errors.push_back(stdout_error);
   if (!halt.report.empty()) std::fprintf(stderr, "%s\n", halt.report.c_str());
-  if (!halt.detail.empty()) std::fprintf(stderr, "%s: %s\n", program_name, halt.detail.c_str());
+  // The line for a person names files and folders: printed with control
+  // bytes escaped, whatever made it.
+  if (!halt.detail.empty()) {
+    std::fprintf(stderr, "%s: %s\n", program_name, platform::PrintableText(halt.detail).c_str());
+  }
   if (!halt.report.empty() && FromDesktop(display)) {
     ShowErrorBoxAtEnd(program_name, halt.report + "\n\n" + halt.detail);
   }
