@@ -113,7 +113,7 @@ void WebHost::Draw(std::uint64_t now_us) {
   render::RenderOptions options;
   options.blink_on = phase.characters_on;
   options.cursor_visible_phase = phase.cursor_on;
-  render::RenderFrame(shown_, dac_, options, image_);
+  render::RenderFrame(*shown_, dac_, options, image_);
   drawn_characters_on_ = phase.characters_on;
   drawn_cursor_on_ = phase.cursor_on;
   page::ShowFrame(image_.pixels.data(), image_.width, image_.height);
@@ -130,7 +130,7 @@ void WebHost::Service(std::uint64_t now_us) {
     // ticks run here.
     platform::RunTimerUntil(now_us);
   }
-  if (have_frame_ && shown_.mode != platform::kModeGraphics && (blinking_ || cursor_shown_)) {
+  if (have_frame_ && shown_->mode != platform::kModeGraphics && (blinking_ || cursor_shown_)) {
     const window::BlinkPhase phase = window::BlinkPhaseAt(now_us);
     if ((blinking_ && phase.characters_on != drawn_characters_on_) ||
         (cursor_shown_ && phase.cursor_on != drawn_cursor_on_)) {
@@ -144,7 +144,7 @@ std::uint64_t WebHost::NextDue(std::uint64_t now_us, std::uint64_t until_us) con
   if (next_key_ < config_.keys.size() && !platform::Keyboard().Full()) {
     next = std::min(next, config_.keys[next_key_].at_us);
   }
-  if (have_frame_ && shown_.mode != platform::kModeGraphics && (blinking_ || cursor_shown_)) {
+  if (have_frame_ && shown_->mode != platform::kModeGraphics && (blinking_ || cursor_shown_)) {
     next = std::min(next, window::NextBlinkChange(now_us, cursor_shown_));
   }
   return next;
@@ -217,28 +217,19 @@ void WebHost::WaitForKey(std::uint64_t deadline_us) {
 
 void WebHost::Present() {
   if (!platform::ScreenChangedSincePresent()) return;
-  const platform::VgaState& vga = platform::Vga();
-  shown_.mode = vga.mode;
-  shown_.dac = vga.dac;
-  shown_.attribute_palette = vga.attribute_palette;
-  shown_.cursor_row = vga.cursor_row;
-  shown_.cursor_col = vga.cursor_col;
-  shown_.cursor_start = vga.cursor_start;
-  shown_.cursor_end = vga.cursor_end;
+  platform::MarkPresented();
+  const platform::VgaState& vga = platform::ShownFrame();
+  shown_ = &vga;
   if (vga.mode == platform::kModeGraphics) {
-    shown_.graphics = vga.graphics;
     blinking_ = cursor_shown_ = false;
   } else {
-    shown_.text = vga.text;
-    shown_.font = vga.font;
-    blinking_ = TextCellsBlink(shown_);
+    blinking_ = TextCellsBlink(vga);
     cursor_shown_ = vga.cursor_row < platform::kTextRows &&
                     vga.cursor_col < platform::kTextColumns &&
                     !render::MapCursorShape(vga.cursor_start, vga.cursor_end).empty();
   }
   have_frame_ = true;
   Draw(NowMicros());
-  platform::MarkPresented();
 }
 
 void WebHost::KeyTaken(const platform::KeyEntry& key) {

@@ -76,7 +76,7 @@ class WebHost : public ProgramHost {
   std::vector<Event> events_;
   SampleClock samples_;
   // What the canvas shows, kept for the blink.
-  platform::VgaState shown_;
+  const platform::VgaState* shown_ = nullptr;  // the PC's frame last shown, kept there
   bool have_frame_ = false;
   bool blinking_ = false;
   bool cursor_shown_ = false;

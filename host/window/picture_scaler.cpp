@@ -4,17 +4,8 @@
 
 namespace host::window {
 
-namespace {
-
-// For each window pixel along an axis of `from` picture pixels shown on `to`
-// (to >= from): the picture pixel it starts in and that pixel's share of
-// it in 256ths (256: it lies in one pixel; else the rest is the next one's).
-struct Tap {
-  int index;
-  std::uint32_t share;
-};
-
-std::vector<Tap> Taps(int from, int to) {
+// Along an axis of `from` picture pixels shown on `to` window pixels (to >= from).
+std::vector<PictureScaler::Tap> PictureScaler::Taps(int from, int to) {
   std::vector<Tap> taps(static_cast<std::size_t>(to));
   for (int i = 0; i < to; ++i) {
     // Window pixel i covers [i * from, (i + 1) * from) in 1/to of a pixel.
@@ -27,74 +18,127 @@ std::vector<Tap> Taps(int from, int to) {
   return taps;
 }
 
-std::uint32_t Blend(std::uint32_t p, std::uint32_t q, std::uint32_t share) {
-  const std::uint32_t rest = 256 - share;
-  const std::uint32_t rb = ((p & 0xFF00FFu) * share + (q & 0xFF00FFu) * rest) >> 8;
-  const std::uint32_t g = ((p & 0x00FF00u) * share + (q & 0x00FF00u) * rest) >> 8;
-  return (rb & 0xFF00FFu) | (g & 0x00FF00u);
+namespace {
+
+// Bytes of `a` by their shares (in 256ths), the rest from `b`: in 16 bits,
+// which the compiler turns into vector code.
+void BlendBytes(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
+                const std::uint16_t* __restrict shares, std::uint8_t* __restrict out,
+                std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    out[i] = static_cast<std::uint8_t>(
+        static_cast<std::uint16_t>(a[i] * shares[i] + b[i] * (256 - shares[i])) >> 8);
+  }
+}
+
+// Byte by byte in 16 bits, which the compiler turns into vector code.
+void BlendRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out,
+               std::size_t count, std::uint32_t share) {
+  const auto* __restrict pa = reinterpret_cast<const std::uint8_t*>(a);
+  const auto* __restrict pb = reinterpret_cast<const std::uint8_t*>(b);
+  auto* __restrict po = reinterpret_cast<std::uint8_t*>(out);
+  const auto s = static_cast<std::uint16_t>(share), r = static_cast<std::uint16_t>(256 - share);
+  for (std::size_t i = 0; i < count * 4; ++i) {
+    po[i] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(pa[i] * s + pb[i] * r) >> 8);
+  }
 }
 
 }  // namespace
 
 void PictureScaler::Reset() {
   if (multiple_) SDL_DestroyTexture(multiple_);
-  if (scaled_) SDL_DestroyTexture(scaled_);
-  multiple_ = scaled_ = nullptr;
-  multiple_size_ = scaled_size_ = {};
+  multiple_ = nullptr;
+  multiple_size_ = {};
   stale_ = true;
 }
 
-bool PictureScaler::DrawSoftware(SDL_Renderer* renderer, const std::vector<std::uint32_t>& pixels,
-                                 Size picture, const SDL_Rect& dst) {
-  if (dst.w < picture.width || dst.h < picture.height) return false;
-  if (pixels.size() != std::size_t(picture.width) * std::size_t(picture.height)) return false;
-  const Size size{dst.w, dst.h};
-  if (!scaled_ || !(size == scaled_size_)) {
-    if (scaled_) SDL_DestroyTexture(scaled_);
-    scaled_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                size.width, size.height);
-    if (!scaled_) return false;
-    scaled_size_ = size;
-    stale_ = true;
-  }
-  if (stale_) {
-    const std::vector<Tap> across = Taps(picture.width, size.width);
-    const std::vector<Tap> down = Taps(picture.height, size.height);
-    const std::size_t w = static_cast<std::size_t>(size.width);
-    rows_.resize(w * static_cast<std::size_t>(picture.height));
-    for (int y = 0; y < picture.height; ++y) {
-      const std::uint32_t* in = pixels.data() + std::size_t(y) * std::size_t(picture.width);
-      std::uint32_t* out = rows_.data() + std::size_t(y) * w;
-      for (std::size_t x = 0; x < w; ++x) {
-        const Tap& t = across[x];
-        out[x] = t.share == 256 ? in[t.index] : Blend(in[t.index], in[t.index + 1], t.share);
-      }
+void PictureScaler::SharpInto(const std::vector<std::uint32_t>& pixels, Size picture,
+                              std::uint8_t* target, int pitch, Size size) {
+  if (!(picture == taps_for_) || !(size == taps_to_)) {
+    across_ = Taps(picture.width, size.width);
+    down_ = Taps(picture.height, size.height);
+    // Across: the two picture pixels of each window pixel (the same one
+    // twice when it lies in one alone), and the first's share for each of
+    // its four bytes.
+    first_.resize(across_.size());
+    second_.resize(across_.size());
+    byte_shares_.resize(across_.size() * 4);
+    for (std::size_t x = 0; x < across_.size(); ++x) {
+      const Tap& t = across_[x];
+      first_[x] = t.index;
+      second_[x] = t.share == 256 ? t.index : t.index + 1;
+      std::fill_n(byte_shares_.begin() + std::ptrdiff_t(x) * 4, 4,
+                  static_cast<std::uint16_t>(t.share));
     }
-    // Straight into the texture's pixels.
-    void* locked = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(scaled_, nullptr, &locked, &pitch) != 0) return false;
-    for (std::size_t y = 0; y < std::size_t(size.height); ++y) {
-      const Tap& t = down[y];
-      const std::uint32_t* a = rows_.data() + std::size_t(t.index) * w;
-      auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked) +
-                                                   y * static_cast<std::size_t>(pitch));
-      if (t.share == 256) {
-        std::memcpy(out, a, w * sizeof(std::uint32_t));
-      } else {
-        const std::uint32_t* b = a + w;
-        for (std::size_t x = 0; x < w; ++x) out[x] = Blend(a[x], b[x], t.share);
-      }
-    }
-    SDL_UnlockTexture(scaled_);
-    stale_ = false;
+    taps_for_ = picture;
+    taps_to_ = size;
   }
-  SDL_RenderCopy(renderer, scaled_, nullptr, &dst);
-  return true;
+  const std::size_t w = static_cast<std::size_t>(size.width);
+  // Picture row y at the window's width: the row itself when as wide, else
+  // made in one of two buffers (the rows go down in order, and each window
+  // row needs at most the two rows it starts in and after).
+  rows_.resize(w * 2);
+  firsts_.resize(w);
+  seconds_.resize(w);
+  int made[2] = {-1, -1};
+  auto across = [&](int y) -> const std::uint32_t* {
+    const std::uint32_t* in = pixels.data() + std::size_t(y) * std::size_t(picture.width);
+    if (picture.width == size.width) return in;
+    const int slot = y & 1;
+    std::uint32_t* out = rows_.data() + std::size_t(slot) * w;
+    if (made[slot] == y) return out;
+    for (std::size_t x = 0; x < w; ++x) {
+      firsts_[x] = in[first_[x]];
+      seconds_[x] = in[second_[x]];
+    }
+    BlendBytes(reinterpret_cast<const std::uint8_t*>(firsts_.data()),
+               reinterpret_cast<const std::uint8_t*>(seconds_.data()), byte_shares_.data(),
+               reinterpret_cast<std::uint8_t*>(out), w * 4);
+    made[slot] = y;
+    return out;
+  };
+  for (std::size_t y = 0; y < std::size_t(size.height); ++y) {
+    const Tap& t = down_[y];
+    auto* out = reinterpret_cast<std::uint32_t*>(target + y * static_cast<std::size_t>(pitch));
+    if (t.share == 256) {
+      std::memcpy(out, across(t.index), w * sizeof(std::uint32_t));
+    } else {
+      BlendRows(across(t.index), across(t.index + 1), out, w, t.share);
+    }
+  }
 }
 
-void PictureScaler::Draw(SDL_Renderer* renderer, SDL_Texture* picture,
-                         const std::vector<std::uint32_t>& pixels, Size picture_size,
+void PictureScaler::DrawOnSurface(const std::vector<std::uint32_t>& pixels, Size picture,
+                                  SDL_Surface* out, const SDL_Rect& dst) {
+  if (pixels.size() != std::size_t(picture.width) * std::size_t(picture.height)) return;
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint32_t*>(pixels.data()), picture.width, picture.height, 32,
+      picture.width * 4, SDL_PIXELFORMAT_RGB888);
+  if (!source) return;
+  SDL_Rect to = dst;
+  const bool inside =
+      dst.x >= 0 && dst.y >= 0 && dst.x + dst.w <= out->w && dst.y + dst.h <= out->h;
+  const bool same_format = out->format->format == SDL_PIXELFORMAT_RGB888;
+  const Size target{dst.w, dst.h};
+  if (scaling_ == Scaling::kSmooth && same_format) {
+    SDL_SoftStretchLinear(source, nullptr, out, &to);
+  } else if (scaling_ == Scaling::kSharp && same_format && inside && dst.w >= picture.width &&
+             dst.h >= picture.height && !(SharpPrescale(picture, target) == target)) {
+    if (SDL_LockSurface(out) == 0) {
+      SharpInto(pixels, picture,
+                static_cast<std::uint8_t*>(out->pixels) + std::ptrdiff_t{dst.y} * out->pitch +
+                    std::ptrdiff_t{dst.x} * 4,
+                out->pitch, target);
+      SDL_UnlockSurface(out);
+    }
+  } else {
+    // Nearest (at whole multiples sharp is nearest), or another format.
+    SDL_BlitScaled(source, nullptr, out, &to);
+  }
+  SDL_FreeSurface(source);
+}
+
+void PictureScaler::Draw(SDL_Renderer* renderer, SDL_Texture* picture, Size picture_size,
                          const SDL_Rect& dst) {
   if (scaling_ == Scaling::kSmooth) {
     SDL_SetTextureScaleMode(picture, SDL_ScaleModeLinear);
@@ -107,11 +151,6 @@ void PictureScaler::Draw(SDL_Renderer* renderer, SDL_Texture* picture,
   // At whole multiples on both axes sharp is nearest.
   if (scaling_ == Scaling::kNearest || multiple == target) {
     SDL_RenderCopy(renderer, picture, nullptr, &dst);
-    return;
-  }
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
-      DrawSoftware(renderer, pixels, picture_size, dst)) {
     return;
   }
   if (!multiple_ || !(multiple == multiple_size_)) {

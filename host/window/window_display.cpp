@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "host/keys/bios_keys.h"
+#include "host/render/app_icon.h"
 #include "host/render/png_writer.h"
 #include "host/window/host_keys.h"
 #include "host/window/pictures_folder.h"
@@ -21,6 +22,16 @@ namespace {
 
 using keys::KeyAction;
 using keys::TextToKeys;
+
+// The programs' own icon on the window (and in the task bar).
+void SetIcon(SDL_Window* window) {
+  render::Image icon = render::DrawAppIcon(64);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      icon.pixels.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_XRGB8888);
+  if (!surface) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
 
 std::int64_t SteadyNanos() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -108,6 +119,17 @@ bool WindowDisplay::Open(std::string* error) {
     return false;
   }
   video_initialised_ = true;
+  // With no window system SDL falls back to drivers that show nothing;
+  // those only when SDL_VIDEODRIVER asks for them.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !(asked && *asked)) {
+    *error = "cannot open a window: no window system answers (SDL found only its \"" +
+             std::string(driver) + "\" driver); use --display=terminal or --display=none";
+    Close();
+    return false;
+  }
   // SDL_WaitEvent cannot watch the signal pipe: a thread does, and pushes an
   // event of our own, which wakes the wait from any thread.
   const Uint32 signal_event = SDL_RegisterEvents(1);
@@ -130,6 +152,7 @@ bool WindowDisplay::Open(std::string* error) {
     Close();
     return false;
   }
+  SetIcon(window_);
   if (!SizeWindow(error) || !CreateRenderer(error)) {
     Close();
     return false;
@@ -144,10 +167,7 @@ bool WindowDisplay::Open(std::string* error) {
   // rate through with the jitter of a woken thread.
   present_interval_us_ = std::max<std::uint64_t>(1000000 / refresh_hz, 4000) - 2000;
   SDL_StartTextInput();
-  // Black until the program shows its first frame.
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
+  Redraw();  // black until the program shows its first frame
   return true;
 }
 
@@ -165,6 +185,7 @@ bool WindowDisplay::SizeWindow(std::string* error) {
   }
   const int fits = FittingScale(config_.aspect, config_.dots, room);
   if (config_.scale && *config_.scale > fits) {
+    refused_option_ = true;
     *error = "--scale " + std::to_string(*config_.scale) + " does not fit the desktop (" +
              std::to_string(usable.w) + "x" + std::to_string(usable.h) +
              "): the largest that fits is --scale " + std::to_string(fits);
@@ -184,7 +205,7 @@ bool WindowDisplay::CreateRenderer(std::string* error) {
   const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   const bool choose = !asked || !*asked;
   if (choose && !HaveGpuDevice()) {
-    renderer_ = CreateSoftwareRenderer(window_);
+    UseFramebuffer();
   } else {
     // Frames go up at the display's refresh, without tearing, where the
     // renderer can wait for it.
@@ -194,8 +215,13 @@ bool WindowDisplay::CreateRenderer(std::string* error) {
     if (renderer_ && choose && SDL_GetRendererInfo(renderer_, &info) == 0 &&
         std::strncmp(info.name, "opengl", 6) == 0 && GlRendersInSoftware()) {
       SDL_DestroyRenderer(renderer_);
-      renderer_ = CreateSoftwareRenderer(window_);
+      renderer_ = nullptr;
+      UseFramebuffer();
     }
+  }
+  if (framebuffer_) {
+    renderer_name_ = "the window's framebuffer";
+    return true;
   }
   if (!renderer_) renderer_ = CreateSoftwareRenderer(window_);
   if (!renderer_) {
@@ -208,6 +234,13 @@ bool WindowDisplay::CreateRenderer(std::string* error) {
     if (info.flags & SDL_RENDERER_PRESENTVSYNC) renderer_name_ += " (vsync)";
   }
   return true;
+}
+
+void WindowDisplay::UseFramebuffer() {
+  // The window's own framebuffer (MIT-SHM on X11): otherwise SDL makes it
+  // through OpenGL, which starts Mesa's rasteriser threads for nothing.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  framebuffer_ = SDL_GetWindowSurface(window_) != nullptr;
 }
 
 void WindowDisplay::Close() {
@@ -228,7 +261,7 @@ void WindowDisplay::Close() {
 }
 
 void WindowDisplay::Show(const platform::VgaState& vga, std::uint64_t now_us) {
-  if (!renderer_) return;
+  if (!renderer_ && !framebuffer_) return;
   shown_ = &vga;
   if (vga.mode == platform::kModeGraphics) {
     blinking_ = cursor_shown_ = false;
@@ -255,13 +288,15 @@ void WindowDisplay::Render(std::uint64_t now_us) {
   drawn_phase_ = phase;
 
   const Size size{image_.width, image_.height};
-  if (!texture_ || !(size == texture_size_)) {
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 size.width, size.height);
-    if (!texture_) return;
+  if (!(size == texture_size_) || (!framebuffer_ && !texture_)) {
+    if (!framebuffer_) {
+      if (texture_) SDL_DestroyTexture(texture_);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                   size.width, size.height);
+      if (!texture_) return;
+      SDL_UpdateTexture(texture_, nullptr, image_.pixels.data(), size.width * 4);
+    }
     texture_size_ = size;
-    SDL_UpdateTexture(texture_, nullptr, image_.pixels.data(), size.width * 4);
     uploaded_ = image_;
     scaler_.PictureChanged();
   } else {
@@ -278,7 +313,9 @@ void WindowDisplay::Render(std::uint64_t now_us) {
     if (first < 0) return;  // the same picture: nothing to show
     const std::size_t at = static_cast<std::size_t>(first) * size.width;
     const SDL_Rect rows{0, first, size.width, last - first + 1};
-    SDL_UpdateTexture(texture_, &rows, image_.pixels.data() + at, static_cast<int>(row_bytes));
+    if (!framebuffer_) {
+      SDL_UpdateTexture(texture_, &rows, image_.pixels.data() + at, static_cast<int>(row_bytes));
+    }
     std::memcpy(uploaded_.pixels.data() + at, image_.pixels.data() + at,
                 row_bytes * static_cast<std::size_t>(rows.h));
     scaler_.PictureChanged();
@@ -314,6 +351,10 @@ void WindowDisplay::PresentFrame(std::uint64_t now_us) {
 }
 
 void WindowDisplay::Redraw() {
+  if (framebuffer_) {
+    RedrawFramebuffer();
+    return;
+  }
   if (!renderer_) return;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
@@ -321,10 +362,32 @@ void WindowDisplay::Redraw() {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     const Rect r = PictureRect(config_.aspect, {width, height}, texture_size_);
-    scaler_.Draw(renderer_, texture_, uploaded_.pixels, texture_size_,
-                 SDL_Rect{r.x, r.y, r.width, r.height});
+    scaler_.Draw(renderer_, texture_, texture_size_, SDL_Rect{r.x, r.y, r.width, r.height});
   }
   SDL_RenderPresent(renderer_);
+}
+
+void WindowDisplay::RedrawFramebuffer() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made again after a resize
+  if (!surface) return;
+  if (texture_size_.width == 0) {
+    SDL_FillRect(surface, nullptr, 0);
+  } else {
+    const Rect r = PictureRect(config_.aspect, {surface->w, surface->h}, texture_size_);
+    // Black around the picture only: the picture covers the rest.
+    const SDL_Rect around[] = {
+        {0, 0, surface->w, r.y},
+        {0, r.y + r.height, surface->w, surface->h - r.y - r.height},
+        {0, r.y, r.x, r.height},
+        {r.x + r.width, r.y, surface->w - r.x - r.width, r.height},
+    };
+    for (const SDL_Rect& rect : around) {
+      if (rect.w > 0 && rect.h > 0) SDL_FillRect(surface, &rect, 0);
+    }
+    scaler_.DrawOnSurface(uploaded_.pixels, texture_size_, surface,
+                          SDL_Rect{r.x, r.y, r.width, r.height});
+  }
+  SDL_UpdateWindowSurface(window_);
 }
 
 void WindowDisplay::Update(std::uint64_t now_us) {

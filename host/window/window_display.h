@@ -36,6 +36,7 @@ class WindowDisplay : public live::LiveDisplay {
   WindowDisplay& operator=(const WindowDisplay&) = delete;
 
   bool Open(std::string* error) override;
+  bool OpenRefusedAnOption() const override { return refused_option_; }
   void Close() override;
   void Show(const platform::VgaState& vga, std::uint64_t now_us) override;
   void Update(std::uint64_t now_us) override;
@@ -49,6 +50,9 @@ class WindowDisplay : public live::LiveDisplay {
   // the desktop with the window's frame; false when `--scale` does not fit.
   bool SizeWindow(std::string* error);
   bool CreateRenderer(std::string* error);
+  // No GPU: the picture goes straight into the window's framebuffer, with
+  // no renderer (sets framebuffer_ when the window has one).
+  void UseFramebuffer();
   // Renders the frame last shown for the blink phase of `now_us` and uploads
   // the lines that differ from what the texture holds.
   void Render(std::uint64_t now_us);
@@ -56,6 +60,7 @@ class WindowDisplay : public live::LiveDisplay {
   // when the last frame went up less than a refresh ago.
   void PresentFrame(std::uint64_t now_us);
   void Redraw();
+  void RedrawFramebuffer();
   void HandleEvent(const SDL_Event& event, std::vector<live::InputEvent>& out);
   void HandleKeyDown(const SDL_KeyboardEvent& key, std::vector<live::InputEvent>& out);
   void KeyTyped(platform::KeyEntry key, std::vector<live::InputEvent>& out);
@@ -69,7 +74,8 @@ class WindowDisplay : public live::LiveDisplay {
   WindowConfig config_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  SDL_Texture* texture_ = nullptr;  // with a renderer
+  bool framebuffer_ = false;        // without: the window's own pixels
   bool video_initialised_ = false;
   Size texture_size_;
   PictureScaler scaler_;
@@ -83,7 +89,7 @@ class WindowDisplay : public live::LiveDisplay {
   BlinkPhase drawn_phase_;
   render::DacTable dac_;
   render::Image image_;
-  render::Image uploaded_;  // what the texture holds
+  render::Image uploaded_;  // what the texture (or the framebuffer) was drawn from
 
   std::uint64_t present_interval_us_ = 1000000 / 70;
   bool present_pending_ = false;
@@ -109,6 +115,7 @@ class WindowDisplay : public live::LiveDisplay {
   int latency_count_ = 0;
   std::int64_t latency_sum_ns_ = 0, latency_max_ns_ = 0;
   std::string renderer_name_;
+  bool refused_option_ = false;
 };
 
 }  // namespace host::window

@@ -24,8 +24,8 @@ work=$(mktemp -d)
 xvfb_pid=
 app_pid=
 cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -39,14 +39,15 @@ fail() {
 }
 
 # A display of our own: Xvfb picks a free number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break
   sleep 0.1
 done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
-export DISPLAY=":$(cat "$work/display")"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
 unset WAYLAND_DISPLAY
 
 # The window of process $1, once it is mapped.
@@ -81,7 +82,9 @@ xdotool_keys=(Down Down Return Down Escape Up alt+bracketright)
 
 # The same keys typed into a window at scale 1 without 4:3: 720x400, the
 # picture's own pixels, so the screenshots must equal the pictures exactly.
-"$magview" --display=window --aspect=none --scale 1 --mute -C "$issue" --snapshots "$work/live" \
+# The screenshot key writes into ~/Pictures (no pictures folder configured).
+mkdir -p "$work/home/Pictures"
+HOME="$work/home" "$magview" --display=window --aspect=none --scale 1 --mute -C "$issue" --snapshots "$work/live" \
   >"$work/live.out" 2>"$work/live.err" &
 app_pid=$!
 window=$(window_of "$app_pid")
@@ -92,6 +95,16 @@ xdotool windowfocus --sync "$window"
 # 0001.png is the menu as the first key is read: the start-up line, the fade
 # and the intro picture have passed.
 expect_screen "$window" "$work/headless/0001.png" 30
+# Print Screen: the --png picture of the menu, and no key for the program.
+xdotool key Print
+for _ in $(seq 50); do
+  compgen -G "$work/home/Pictures/magview-*.png" >/dev/null && break
+  sleep 0.1
+done
+shots=("$work/home/Pictures"/magview-*.png)
+[ -f "${shots[0]}" ] || fail "Print Screen wrote no screenshot"
+ae=$(compare -metric AE "${shots[0]}" "$work/headless/0001.png" null: 2>&1 || true)
+[ "$ae" = 0 ] || fail "the screenshot differs from the --png picture ($ae pixels)"
 last=$((${#xdotool_keys[@]} - 1))
 for i in "${!xdotool_keys[@]}"; do
   xdotool key "${xdotool_keys[$i]}"
@@ -115,13 +128,28 @@ for i in "${!xdotool_keys[@]}"; do
   got=$(grep -o '"key": "[^"]*"' "$work/live/$n.json" || true)
   [ "$got" = "$want" ] || fail "key $n read as $got, expected $want"
 done
-echo "ok: ${#xdotool_keys[@]} screens identical to the --png pictures; closing lines printed"
+echo "ok: ${#xdotool_keys[@]} screens identical to the --png pictures; closing lines printed;" \
+  "the screenshot equal to the --png picture"
+
+# A scale larger than the desktop is refused, naming the largest that fits.
+status=0
+"$magview" --display=window --mute --scale 3 -C "$issue" >/dev/null 2>"$work/scale.err" || status=$?
+[ "$status" = 64 ] || fail "--scale 3 on 1920x1080 ended with $status, not 64"
+grep -q "largest that fits is --scale 2" "$work/scale.err" || fail "--scale 3: $(cat "$work/scale.err")"
 
 # Ctrl-C during the start-up fade (a delay, no key read): the run ends at
 # once with 255, and the screen at that moment reaches the shell.
 "$magview" --display=window --mute -C "$issue" >"$work/break.out" 2>"$work/break.err" &
 app_pid=$!
 window=$(window_of "$app_pid")
+# The default window: the largest whole multiple of 720x540 on 1920x1080
+# (no window manager, so no frame).
+for _ in $(seq 20); do
+  geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+  [ "$geometry" = "1440x1080" ] && break
+  sleep 0.1
+done
+[ "$geometry" = "1440x1080" ] || fail "the default window is $geometry, not 1440x1080"
 xdotool windowfocus --sync "$window"
 # Once the start-up line shows, the program is in the fade's delays.
 for _ in $(seq 50); do
