@@ -42,11 +42,11 @@ namespace fs = std::filesystem;
 // uses it.
 constexpr int kExitNoResources = 71;
 
-// The host for the display asked for (or chosen by what this computer has).
+// The host for the display asked for (or chosen by what this computer has);
+// a host that cannot open says why from Start.
 std::unique_ptr<host::ProgramHost> MakeHost(const char* program_name, host::HostOptions& options,
-                                            host::SnapshotWriter& snapshots, host::WavWriter& audio,
-                                            std::string* error) {
-  (void)error;  // a host that cannot open says why from Start
+                                            host::SnapshotWriter& snapshots,
+                                            host::WavWriter& audio) {
   host::Display display = host::ChooseDisplay(options.display);
   if (display == host::Display::kWindow) {
     return host::window::MakeWindowHost(program_name, options, snapshots);
@@ -172,10 +172,11 @@ int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
   }
 
   std::unique_ptr<host::ProgramHost> program_host =
-      MakeHost(program_name, options, snapshots, audio, &error);
+      MakeHost(program_name, options, snapshots, audio);
   if (!program_host || !program_host->Start(&error)) {
     std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
-    return host::kExitUsage;
+    return program_host && program_host->StartRefusedAnOption() ? host::kExitUsage
+                                                                : host::kExitNoDisplay;
   }
   platform::MachineConfig config;
   // As this computer writes it, for the lines that name where a file was

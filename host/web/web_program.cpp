@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,9 @@
 namespace host::web {
 
 namespace {
+
+// As natively: the program could not go on for want of memory or the like.
+constexpr int kExitNoResources = 71;
 
 // Takes the web host's own options out of `args`; false with a message for
 // one that is not sound.
@@ -78,9 +82,10 @@ int RunWebProgram(int argc, char** argv, const char* program_name, ProgramBody b
 
   platform::ProgramHalt halt;
   try {
-    body();
-  } catch (const platform::ProgramHalt& stop) {
-    halt = stop;
+    halt = platform::RunUntilHalt(body).value_or(platform::ProgramHalt{});
+  } catch (const std::exception& e) {
+    // Out of memory and the like: the end is shown as any other.
+    halt = {kExitNoResources, {}, std::string("cannot go on: ") + e.what()};
   }
   // Whatever way the program ended, the music stops with it.
   music::PlayerStop();

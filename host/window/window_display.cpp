@@ -188,6 +188,7 @@ bool WindowDisplay::SizeWindow(std::string* error) {
   }
   const int fits = FittingScale(config_.aspect, config_.dots, room);
   if (config_.scale && *config_.scale > fits) {
+    refused_option_ = true;
     *error = "--scale " + std::to_string(*config_.scale) + " does not fit the desktop (" +
              std::to_string(usable.w) + "x" + std::to_string(usable.h) +
              "): the largest that fits is --scale " + std::to_string(fits);

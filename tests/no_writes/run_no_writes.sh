@@ -56,10 +56,12 @@ changes() {
 }
 
 # A trace that shows the program reading its data, so that an empty list of
-# changes means something.
+# changes means something. Data files are opened by their real path (the
+# folder's links taken), with openat2 where the kernel has it.
 expect_reads() {
   local name=$1 file=$2
-  grep -q -F "\"$file\", O_RDONLY" "$work/$name.trace" || fail "$name: no read of $file in the trace"
+  grep -q -E "\"[^\"]*/$(basename "$file")\", (\\{flags=)?O_RDONLY" "$work/$name.trace" ||
+    fail "$name: no read of $file in the trace"
 }
 
 expect_no_changes() {

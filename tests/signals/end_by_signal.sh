@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
-# SIGTERM, SIGHUP and SIGINT in every host and in every phase of a run: each
-# case starts a program, waits until its snapshots show it in the phase (a
-# --snapshot-at moment or a key read), sends the signal and checks that the
-# run ends within 2 s with exit code 128 + signal, the reason on standard
-# error, the last snapshot an "exit" one with that code, and per host:
+# SIGTERM, SIGHUP, SIGINT, SIGQUIT and SIGPIPE in every host and in every
+# phase of a run: each case starts a program, waits until its snapshots show
+# it in the phase (a --snapshot-at moment or a key read), sends the signal
+# and checks that the run ends within 2 s with exit code 128 + signal, the
+# reason on standard error, the last snapshot an "exit" one with that code,
+# and per host:
 #   window   (Xvfb)  the sound device (SDL's disk driver) open as it ends;
 #   terminal (tmux)  the same, and the terminal put back: alternate screen
 #                    left, cursor shown, input mode as before, the screen from
 #                    before back;
 #   none             the --audio WAV's header matching its data, and the data
 #                    covering the program time up to the end.
-# All cases run at once. Prints one line per case with the time from the
-# signal to the end of the process (and, where the program's standard output
-# is a file, to the end of its shut-down: the last screen printed). Exit 77
-# (skipped) when Xvfb or tmux is missing and nothing failed.
+# The cases run at once, up to 51 at a time. Prints one line per case with
+# the time from the signal to the end of the process (and, where the
+# program's standard output is a file, to the end of its shut-down: the last
+# screen printed). Exit 77 (skipped) when Xvfb or tmux is missing and nothing
+# failed.
 #
 #   end_by_signal.sh MAGVIEW TWISTER ISSUE_DIR
 set -uo pipefail
@@ -27,7 +29,6 @@ work=$(mktemp -d)
 xvfb_pid=
 socket="$work/tmux.socket"
 tm() { tmux -S "$socket" -f /dev/null "$@"; }
-# shellcheck disable=SC2317  # run by the trap
 cleanup() {
   for pid_file in "$work"/*/pid; do
     [ -s "$pid_file" ] && kill -KILL "$(cat "$pid_file")" 2>/dev/null
@@ -262,12 +263,16 @@ else
 fi
 
 declare -a case_dirs=() case_names=() case_pids=()
+# At most this many cases at once: the live hosts keep real time, and a
+# machine loaded by too many at once puts them behind their phases.
+most_at_once=${END_SIGNAL_CASES_AT_ONCE:-51}
 n=0
 for host in "${hosts[@]}"; do
   if [ "$host" = none ]; then phases=("${headless_phases[@]}"); else phases=("${live_phases[@]}"); fi
   for phase in "${phases[@]}"; do
     IFS='|' read -r program name options marker settle mark_text <<<"$phase"
     for sig in "${signals[@]}"; do
+      while (($(jobs -rp | wc -l) >= most_at_once)); do wait -n; done
       n=$((n + 1))
       dir="$work/c$n"
       case_dirs+=("$dir")

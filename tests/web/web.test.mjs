@@ -135,6 +135,34 @@ async function run(page, file, query, done = () => window.kormalinta.ended !== n
   await context.close();
 }
 
+// A folder chosen by the user (folder.html): the reader runs on it.
+{
+  const page = await browser.newPage();
+  await page.goto(pathToFileURL(join(site, 'folder.html')).href + '?' + new URLSearchParams({ clock: 'virtual', record: 'screens', keys: 'down enter esc esc' }));
+  await page.waitForFunction(() => window.kormalinta.ready === true);
+  await page.setInputFiles('#folder', issue);
+  await page.waitForFunction(() => window.kormalinta.ended !== null, null, { timeout: 30000 });
+  const got = await page.evaluate(() => ({ ended: window.kormalinta.ended, keys: window.kormalinta.screens.map(s => s.key).join(' ') }));
+  check(got.ended.code === 0 && got.keys === 'down enter esc esc', `folder.html: the chosen folder read to the end (${got.keys}, exit ${got.ended.code})`);
+  await page.close();
+}
+
+// Ctrl-Break from the keyboard, on the page's own clock after a key press
+// started the program: exit 255, the screen stays.
+{
+  const page = await browser.newPage();
+  await page.goto(pathToFileURL(join(site, 'index.html')).href);
+  await page.waitForFunction(() => window.kormalinta.ready === true);
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => window.kormalinta.frames > 2, null, { timeout: 30000 });
+  await page.keyboard.press('Control+Pause');
+  await page.waitForFunction(() => window.kormalinta.ended !== null, null, { timeout: 30000 });
+  const code = await page.evaluate(() => window.kormalinta.ended.code);
+  const restart = await page.locator('#restart').isVisible();
+  check(code === 255 && restart, `Ctrl-Break: exit ${code}, Start again offered`);
+  await page.close();
+}
+
 // An issue whose first article is missing: the run-time error and the line
 // for a person, as magview prints them, on the page.
 {

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <map>
-#include <random>
 
 #include "host/core/key_script.h"
 #include "host/core/snapshot_writer.h"
@@ -18,6 +17,7 @@
 #include "reader/program_flow.h"
 #include "tools/magtool/machine_session.h"
 #include "tools/magtool/music_render.h"
+#include "tools/magtool/output_folder.h"
 #include "tools/magtool/pcx.h"
 #include "tools/magtool/screen.h"
 #include "tools/magtool/web_assets.h"
@@ -231,27 +231,14 @@ std::string ScreenBlock(const std::string& label, bool music, const std::string&
   return s + "</nav>\n";
 }
 
-void ReplaceDirectory(const fs::path& temp, const fs::path& out) {
+// An earlier export (it holds the marker file) or an empty folder may be
+// replaced; anything else at `out` is the user's.
+void CheckReplaceable(const fs::path& out) {
   std::error_code ec;
-  if (fs::exists(out, ec)) {
-    if (!fs::is_directory(out, ec) ||
-        (!fs::exists(out / kMarkerFile, ec) && !fs::is_empty(out, ec)))
-      throw Error(out.string() + ": exists and is not an earlier export; choose another folder");
-    std::random_device random;
-    const fs::path old =
-        out.parent_path() / ("." + out.filename().string() + ".old-" + std::to_string(random()));
-    fs::rename(out, old, ec);
-    if (ec) throw Error(out.string() + ": cannot be replaced (" + ec.message() + ")");
-    fs::rename(temp, out, ec);
-    if (ec) {
-      fs::rename(old, out);
-      throw Error(out.string() + ": cannot be written (" + ec.message() + ")");
-    }
-    fs::remove_all(old, ec);
-    return;
-  }
-  fs::rename(temp, out, ec);
-  if (ec) throw Error(out.string() + ": cannot be written (" + ec.message() + ")");
+  if (!fs::exists(fs::symlink_status(out, ec))) return;
+  if (!fs::is_directory(fs::symlink_status(out, ec)) ||
+      (!fs::exists(out / kMarkerFile, ec) && !fs::is_empty(out, ec)))
+    throw Error(out.string() + ": exists and is not an earlier export; choose another folder");
 }
 
 }  // namespace
@@ -263,8 +250,13 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
   std::error_code ec;
   if (!fs::is_directory(issue, ec)) throw Error(issue.string() + ": not a directory");
   const fs::path outAbs = fs::absolute(out);
-  if (fs::exists(outAbs, ec) && fs::equivalent(outAbs, issue, ec))
-    throw Error("the export cannot go into the issue's own folder");
+  CheckReplaceable(outAbs);
+  // The site is made beside its place and moved there when complete; it may
+  // not replace or hold what it is made from.
+  std::vector<fs::path> inputs = IssueDataFolders(issue);
+  if (!options.executable.empty()) inputs.push_back(options.executable);
+  OutputFolder folder(outAbs, inputs);
+  const fs::path& site = folder.path();
 
   // What there is to show: the articles and their pages, read by the reader.
   say("reading the issue");
@@ -320,21 +312,6 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
     throw Error("magview stopped while showing the issue (" + halt->report + " " + halt->detail +
                 ")");
   const int closing = recording.Record();
-
-  // The site is made beside its place and moved there when complete.
-  fs::create_directories(outAbs.parent_path(), ec);
-  std::random_device random;
-  const fs::path site = outAbs.parent_path() /
-                        ("." + outAbs.filename().string() + ".tmp-" + std::to_string(random()));
-  if (!fs::create_directory(site, ec))
-    throw Error(site.string() + ": cannot be made (" + ec.message() + ")");
-  struct Cleanup {
-    fs::path dir;
-    ~Cleanup() {
-      std::error_code e;
-      fs::remove_all(dir, e);
-    }
-  } cleanup{site};
 
   ExportResult result;
   result.articles = count;
@@ -414,9 +391,9 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
           ",\n  intro: " + (recording.haveIntro ? Js("intro.png") : std::string("null")) +
           ",\n  music: " + (result.music ? Js("musica.wav") : std::string("null")) + "\n};\n";
   result.screens = static_cast<int>(recording.screens.size());
-  WriteFileAtomic(site / "issue.js", data);
-  WriteFileAtomic(site / "viewer.js", std::string(kViewerJs));
-  WriteFileAtomic(site / "style.css", std::string(kStyleCss));
+  folder.Write("issue.js", data);
+  folder.Write("viewer.js", std::string(kViewerJs));
+  folder.Write("style.css", std::string(kStyleCss));
 
   // index.html: the intro, the menu and the closing screen.
   std::string contents =
@@ -435,9 +412,8 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
           ? "<div id=\"intro\" class=\"screen intro\" hidden><img src=\"intro.png\" "
             "width=\"320\" height=\"200\" alt=\"La imagen de entrada del número\"></div>\n"
           : std::string();
-  WriteFileAtomic(
-      site / "index.html",
-      PageShell("Sumario", "menu", ScreenBlock("El sumario", result.music, intro) + contents));
+  folder.Write("index.html", PageShell("Sumario", "menu",
+                                       ScreenBlock("El sumario", result.music, intro) + contents));
 
   for (int k = 1; k <= count; ++k) {
     char page[32];
@@ -456,12 +432,11 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
         "<p class=\"help\">Flechas: pasar página · Esc: volver al sumario. Con el ratón: un clic "
         "en la "
         "mitad derecha pasa página, en la izquierda vuelve.</p>\n</section>\n</main>\n";
-    WriteFileAtomic(site / page,
-                    PageShell(title, "article\" data-article=\"" + std::to_string(k),
-                              ScreenBlock("Página del artículo " + title, result.music) + text));
+    folder.Write(page, PageShell(title, "article\" data-article=\"" + std::to_string(k),
+                                 ScreenBlock("Página del artículo " + title, result.music) + text));
   }
-  WriteFileAtomic(site / kMarkerFile, std::string("made by magtool export html\n"));
-  ReplaceDirectory(site, outAbs);
+  folder.Write(kMarkerFile, std::string("made by magtool export html\n"));
+  folder.Commit();
   return result;
 }
 

@@ -12,6 +12,7 @@
 #include "tools/magtool/article.h"
 #include "tools/magtool/font.h"
 #include "tools/magtool/machine_session.h"
+#include "tools/magtool/output_folder.h"
 #include "tools/magtool/png_io.h"
 #include "tools/magtool/screen.h"
 
@@ -68,6 +69,7 @@ void CheckDosNames(const std::vector<std::string>& lines, const fs::path& source
     std::u32string chars;                  // one character of the code page for each
     if (!DecodeUtf8(name, chars)) return;  // said where the line is encoded
     if (chars.empty() || IsDos83(chars)) return;
+    if (!DataNameProblem(name).empty()) return;  // refused below for leaving the folder
     std::string from;
     if (source_dir) {
       const std::string prefix = source_dir == std::string_view(".") ? "" : source_dir + "/"s;
@@ -163,6 +165,25 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
       articleNames.push_back(reader::MagazineIndex.articles[k].fileName.str());
     introName = reader::MagazineIndex.introPicture.str();
     musicName = reader::MagazineIndex.musicModule.str();
+  }
+
+  // Every name the index gives is held to the reader's rule before any
+  // source is looked for by it or anything is written: none may leave the
+  // data folder.
+  std::vector<std::string> named = articleNames;
+  named.push_back(introName);
+  named.push_back(musicName);
+  for (const std::string& name : named) {
+    const std::string problem = name.empty() ? std::string() : DataNameProblem(name);
+    if (!problem.empty()) {
+      found.Error("kormalin.ini", 0, 0,
+                  "the file name " + Cp437ToUtf8(name) + " leaves the data folder (" + problem +
+                      "): the reader refuses it as \"path not found\"");
+    }
+  }
+  if (found.HasErrors()) {
+    diagnostics.Append(found);
+    return false;
   }
 
   // Articles.
@@ -292,11 +313,12 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
 
   diagnostics.Append(found);
   if (found.HasErrors()) return false;
-  fs::create_directories(out / "res2", ec);
-  if (ec) throw Error((out / "res2").string() + ": cannot be made (" + ec.message() + ")");
-  if (fs::equivalent(out / "res2", source, ec))
-    throw Error("the issue cannot be built into its own source folder");
-  for (const Output& o : outputs) WriteFileAtomic(out / "res2" / o.name, o.bytes, inputs);
+  // res2/ is made anew beside the old one, with the files of the old one
+  // this build does not make, and put in its place when complete.
+  OutputFolder res2(out / "res2", inputs);
+  for (const Output& o : outputs) res2.Write(o.name, o.bytes);
+  res2.KeepTheRest();
+  res2.Commit();
   return true;
 }
 

@@ -50,6 +50,41 @@ TEST(Build, ASourceWithErrorsWritesNothing) {
   EXPECT_FALSE(fs::exists(out.path() / "res2"));
 }
 
+// A name in the index that would leave the data folder is refused before
+// any source is looked for by it or anything is written, wherever it points.
+TEST(Build, ANameThatLeavesTheDataFolderWritesNothing) {
+  struct Case {
+    std::string line;  // the article line of the index
+    std::string name, problem;
+  };
+  const Case cases[] = {
+      {"Editorial <../../X.TXT", "../../X.TXT", "a \"..\" component"},
+      {"Editorial <..\\..\\X.TXT", "..\\..\\X.TXT", "a \"..\" component"},
+      {"Editorial </tmp/X.TXT", "/tmp/X.TXT", "an absolute name"},
+      {"Editorial <C:X.TXT", "C:X.TXT", "a drive or a device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    const fs::path src = dir.path() / "src", out = dir.path() / "out";
+    fs::copy(testing::kSampleSources, src, fs::copy_options::recursive);
+    fs::copy(testing::kSampleIssue / "res2" / "fe_8x16.fnt", src / "fe_8x16.fnt");
+    std::string index = testing::ReadBytes(src / "kormalin.ini");
+    index.replace(index.find("Editorial <EDITOR.TXT"), 21, c.line);
+    testing::WriteBytes(src / "kormalin.ini", index);
+    // What the name reaches from the output and from the articles.
+    testing::WriteBytes(dir.path() / "X.TXT", "Ana\nT\nprecious\n");
+    Diagnostics d;
+    EXPECT_FALSE(BuildIssue(src, out, {}, d));
+    ASSERT_EQ(d.items.size(), 1u);
+    EXPECT_EQ(d.items[0].Text(), "kormalin.ini: error: the file name " + c.name +
+                                     " leaves the data folder (" + c.problem +
+                                     "): the reader refuses it as \"path not found\"");
+    EXPECT_EQ(testing::ReadBytes(dir.path() / "X.TXT"), "Ana\nT\nprecious\n");
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
 // `magtool build` exits 1 for errors only: a warning is printed and the issue
 // is built.
 TEST(Build, ExitsNonZeroOnlyForErrors) {

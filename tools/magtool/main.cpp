@@ -5,8 +5,10 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <new>
 #include <string>
 
+#include "host/core/output_file.h"
 #include "kormalinta/version.h"
 #include "tools/magtool/commands/command_support.h"
 #include "tools/magtool/commands/commands.h"
@@ -56,20 +58,33 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
+    status = app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
-    return app.exit(e);
+    status = app.exit(e);
   } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
+    status = app.exit(e);
   } catch (const CLI::ParseError& e) {
     Note(e.what() + std::string(" (see --help)"));
-    return kExitUsage;
+    status = kExitUsage;
   } catch (const Error& e) {
     Note(e.what());
-    return 1;
+    status = 1;
+  } catch (const std::bad_alloc&) {
+    Note("out of memory");
+    status = 1;
   } catch (const std::exception& e) {
     Note(std::string("unexpected failure: ") + e.what());
-    return 1;
+    status = 1;
+  } catch (...) {
+    Note("unexpected failure");
+    status = 1;
+  }
+  // A report that did not all reach standard output (a full device) is a
+  // failure too.
+  std::string error;
+  if (!host::CloseStandardOutput(&error)) {
+    Note(error);
+    if (status == 0) status = 1;
   }
   return status;
 }

@@ -24,6 +24,8 @@
   let resolveWait = null;
   let running = false, started = false;
   let issueFiles = (typeof KormalintaIssue !== 'undefined' && KormalintaIssue.files) || null;
+  // folder.html: the issue comes from the user, and the program starts then.
+  const fromFolder = typeof KormalintaIssue !== 'undefined' && KormalintaIssue.fromFolder === true;
 
   const api = {
     program,
@@ -123,7 +125,7 @@
     printErr: line => console.warn(line),
     onRuntimeInitialized() {
       api.ready = true;
-      if (params.get('autostart') === '1') start();
+      if (params.get('autostart') === '1' && !fromFolder) start();
       else showStatus(document.documentElement.dataset.prompt || 'Click or press a key to start', false, false);
     },
   };
@@ -229,7 +231,7 @@
   document.addEventListener('keydown', event => {
     if (event.target.closest && event.target.closest('.text, input, button, textarea')) return;
     if (!running) {
-      if (api.ready && !started && !event.repeat) { event.preventDefault(); start(); }
+      if (api.ready && !started && !event.repeat && !fromFolder) { event.preventDefault(); start(); }
       return;
     }
     if (browserKeys.has(event.code) || event.metaKey) return;
@@ -265,7 +267,7 @@
   });
   canvas.addEventListener('pointerup', event => {
     if (!touchStart) return;
-    if (!running) { if (!started) start(); touchStart = null; return; }
+    if (!running) { if (!started && !fromFolder) start(); touchStart = null; return; }
     const dx = event.clientX - touchStart.x, dy = event.clientY - touchStart.y;
     touchStart = null;
     const swipe = 30;
@@ -326,5 +328,5 @@
   const muteButton = document.getElementById('mute');
   if (muteButton) muteButton.addEventListener('click', () => api.setMuted(!muted));
   updateMuteButton();
-  status.addEventListener('click', () => { if (!started) start(); });
+  status.addEventListener('click', () => { if (!started && !fromFolder) start(); });
 })();
