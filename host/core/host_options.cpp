@@ -252,11 +252,11 @@ std::string HostOptionsHelp(bool reads_folder) {
 
 std::string ExitCodesHelp() {
   return "Exit codes (besides the program's own):\n"
-         "  64   a bad command line (the bad word is named), or a host that cannot\n"
-         "       start as asked (a --scale that does not fit, a window system that\n"
-         "       does not answer)\n"
-         "  69   no display to open: no DISPLAY or WAYLAND_DISPLAY for a window, no\n"
-         "       terminal for --display=terminal\n"
+         "  64   a bad command line (the bad word is named), or an option the host\n"
+         "       cannot honour (a --scale that does not fit the desktop)\n"
+         "  69   the display cannot be used: no DISPLAY or WAYLAND_DISPLAY for a window,\n"
+         "       a window system that does not answer, no terminal (or one that cannot\n"
+         "       move its cursor) for --display=terminal\n"
          "  71   cannot go on for want of memory or a thread\n"
          "  74   an output (--snapshots, --audio, standard output) cannot be written\n"
          "  124  with --display=none, the program waits for a key --keys cannot give\n"
