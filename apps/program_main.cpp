@@ -118,10 +118,11 @@ int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
   std::string error;
   if (options.help || options.version) {
     if (options.help) {
-      std::printf("%s\n%s\n%s", program.about, host::HostOptionsHelp(program.reads_folder).c_str(),
-                  host::ExitCodesHelp().c_str());
+      host::WriteStandardOutput(std::string(program.about) + "\n" +
+                                host::HostOptionsHelp(program.reads_folder) + "\n" +
+                                host::ExitCodesHelp());
     } else {
-      std::printf("%s %s\n", program_name, kormalinta::kVersion);
+      host::WriteStandardOutput(std::string(program_name) + " " + kormalinta::kVersion + "\n");
     }
     if (!host::CloseStandardOutput(&error)) {
       std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
