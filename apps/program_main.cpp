@@ -1,5 +1,8 @@
 #include "apps/program_main.h"
 
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -10,6 +13,8 @@
 #include <tuple>
 #include <vector>
 
+#include "kormalinta/version.h"
+
 #include "host/core/end_signals.h"
 #include "host/core/final_screen.h"
 #include "host/core/host_options.h"
@@ -19,9 +24,11 @@
 #include "host/core/wav_writer.h"
 #include "host/headless/headless_host.h"
 #include "host/terminal/terminal_host.h"
+#include "host/window/error_box.h"
 #include "host/window/window_host.h"
 #include "music/resident_player.h"
 #include "platform/machine.h"
+#include "platform/printable_text.h"
 #include "platform/run_error.h"
 #include "platform/vga_state.h"
 
@@ -36,11 +43,11 @@ namespace fs = std::filesystem;
 // uses it.
 constexpr int kExitNoResources = 71;
 
-// The host for the display asked for (or chosen by what this computer has).
+// The host for the display asked for (or chosen by what this computer has);
+// a host that cannot open says why from Start.
 std::unique_ptr<host::ProgramHost> MakeHost(const char* program_name, host::HostOptions& options,
-                                            host::SnapshotWriter& snapshots, host::WavWriter& audio,
-                                            std::string* error) {
-  (void)error;  // a host that cannot open says why from Start
+                                            host::SnapshotWriter& snapshots,
+                                            host::WavWriter& audio) {
   host::Display display = host::ChooseDisplay(options.display);
   if (display == host::Display::kWindow) {
     return host::window::MakeWindowHost(program_name, options, snapshots);
@@ -66,22 +73,56 @@ std::vector<fs::path> RunInputs(const fs::path& start_directory) {
   return inputs;
 }
 
+// The folder to run in, checked; an empty string when it will do, else the
+// line for a person.
+std::string CheckStartDirectory(const fs::path& dir) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(dir, ec);
+  fs::path absolute = fs::absolute(dir, ec).lexically_normal();
+  if (!absolute.has_filename() && absolute.has_relative_path()) absolute = absolute.parent_path();
+  const std::string shown = absolute.string();
+  const char* how = "; name an issue's folder: magview DIR";
+  if (status.type() == fs::file_type::not_found) return "there is no folder " + shown + how;
+  if (status.type() != fs::file_type::directory) {
+    return (ec ? "cannot read " + shown + ": " + ec.message() : shown + " is not a folder") + how;
+  }
+  return {};
+}
+
+// Started from a desktop: no terminal shows what goes to standard error.
+bool FromDesktop(host::Display display) {
+  return display == host::Display::kWindow && !::isatty(STDERR_FILENO);
+}
+
+// The run is over, and everything written, when the box is shown: an end
+// signal (a logout) then ends the process at once instead of waiting for OK.
+void ShowErrorBoxAtEnd(const char* program_name, const std::string& text) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) std::signal(sig, SIG_DFL);
+  host::window::ShowErrorBox(program_name, text);
+}
+
 std::string Describe(const std::exception& e) {
   if (dynamic_cast<const std::bad_alloc*>(&e)) return "out of memory";
   return e.what();
 }
 
-int RunProgramUnguarded(int argc, char** argv, const char* program_name, ProgramBody body) {
+int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
+  const char* program_name = program.name;
   host::OpenStandardDescriptors();
-  host::ParsedOptions parsed = host::ParseHostOptions(argc, argv);
+  host::ParsedOptions parsed = host::ParseHostOptions(argc, argv, program.reads_folder);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "%s: %s\n", program_name, parsed.error.c_str());
     return host::kExitUsage;
   }
   host::HostOptions& options = parsed.options;
   std::string error;
-  if (options.help) {
-    std::fputs(host::HostOptionsHelp(program_name).c_str(), stdout);
+  if (options.help || options.version) {
+    if (options.help) {
+      std::printf("%s\n%s\n%s", program.about, host::HostOptionsHelp(program.reads_folder).c_str(),
+                  host::ExitCodesHelp().c_str());
+    } else {
+      std::printf("%s %s\n", program_name, kormalinta::kVersion);
+    }
     if (!host::CloseStandardOutput(&error)) {
       std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
       return host::kExitOutputFailed;
@@ -91,16 +132,23 @@ int RunProgramUnguarded(int argc, char** argv, const char* program_name, Program
   // From here on the end signals end the run through the host's next call,
   // with everything closed as on any other way out.
   host::EndSignalCatcher end_signals;
-  std::error_code ec;
-  if (!fs::is_directory(options.start_directory, ec)) {
-    std::fprintf(stderr, "%s: -C %s: no such directory\n", program_name,
-                 options.start_directory.c_str());
-    return host::kExitUsage;
+  const host::Display display = host::ChooseDisplay(options.display);
+  if (program.reads_folder) {
+    const std::string wrong = CheckStartDirectory(options.start_directory);
+    if (!wrong.empty()) {
+      std::fprintf(stderr, "%s: %s\n", program_name, wrong.c_str());
+      if (FromDesktop(display)) ShowErrorBoxAtEnd(program_name, wrong);
+      return host::kExitUsage;
+    }
   }
-  if (options.audio_path && host::ChooseDisplay(options.display) != host::Display::kNone) {
+  if (options.audio_path && display != host::Display::kNone) {
     // The sound of a window or terminal run goes to the device, not to a file.
     std::fprintf(stderr, "%s: --audio records with --display=none only\n", program_name);
     return host::kExitUsage;
+  }
+  if (const std::string unavailable = host::DisplayUnavailable(display); !unavailable.empty()) {
+    std::fprintf(stderr, "%s: %s\n", program_name, unavailable.c_str());
+    return host::kExitNoDisplay;
   }
   const std::vector<fs::path> inputs = RunInputs(options.start_directory);
   for (const auto& [option, path, kind] :
@@ -125,13 +173,21 @@ int RunProgramUnguarded(int argc, char** argv, const char* program_name, Program
   }
 
   std::unique_ptr<host::ProgramHost> program_host =
-      MakeHost(program_name, options, snapshots, audio, &error);
+      MakeHost(program_name, options, snapshots, audio);
   if (!program_host || !program_host->Start(&error)) {
     std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
-    return host::kExitUsage;
+    return program_host && program_host->StartRefusedAnOption() ? host::kExitUsage
+                                                                : host::kExitNoDisplay;
   }
   platform::MachineConfig config;
-  config.start_directory = options.start_directory;
+  // As this computer writes it, for the lines that name where a file was
+  // looked for.
+  std::error_code ec;
+  config.start_directory = fs::absolute(options.start_directory, ec).lexically_normal();
+  if (ec) config.start_directory = options.start_directory;
+  if (!config.start_directory.has_filename() && config.start_directory.has_relative_path()) {
+    config.start_directory = config.start_directory.parent_path();  // "/a/b/" -> "/a/b"
+  }
   if (options.heap_bytes) config.heap_bytes = *options.heap_bytes;
   platform::BootMachine(config, program_host.get());
   music::SelectEmulator(options.opl);
@@ -139,11 +195,20 @@ int RunProgramUnguarded(int argc, char** argv, const char* program_name, Program
 
   platform::ProgramHalt halt;
   try {
-    halt = platform::RunUntilHalt(body).value_or(platform::ProgramHalt{});
+    halt = platform::RunUntilHalt(program.body).value_or(platform::ProgramHalt{});
   } catch (const std::exception& e) {
     // Ends as any other way out does: the terminal put back, the outputs
     // written out.
     halt = {kExitNoResources, {}, "cannot go on: " + Describe(e)};
+  }
+  if (program.explain) {
+    std::string better = program.explain(halt, config.start_directory);
+    if (!better.empty()) halt.detail = std::move(better);
+  }
+  if (halt.exit_code == 124 && !options.keys_given) {
+    halt.detail =
+        "no keys to read: with --display=none keys come only from --keys, e.g. --keys \"down "
+        "enter esc\"";
   }
   // Whatever way the program ended, the music stops with it.
   music::PlayerStop();
@@ -157,7 +222,14 @@ int RunProgramUnguarded(int argc, char** argv, const char* program_name, Program
   std::string stdout_error;
   if (!host::CloseStandardOutput(&stdout_error)) output_errors.push_back(stdout_error);
   if (!halt.report.empty()) std::fprintf(stderr, "%s\n", halt.report.c_str());
-  if (!halt.detail.empty()) std::fprintf(stderr, "%s: %s\n", program_name, halt.detail.c_str());
+  // The line for a person names files and folders: printed with control
+  // bytes escaped, whatever made it.
+  if (!halt.detail.empty()) {
+    std::fprintf(stderr, "%s: %s\n", program_name, platform::PrintableText(halt.detail).c_str());
+  }
+  if (!halt.report.empty() && FromDesktop(display)) {
+    ShowErrorBoxAtEnd(program_name, halt.report + "\n\n" + halt.detail);
+  }
   // A signal that came during the shut-down (SIGPIPE from a reader of
   // standard output that went away: a pager, `head`) ends the run as one
   // that came before; everything else was written out.
@@ -177,11 +249,12 @@ int RunProgramUnguarded(int argc, char** argv, const char* program_name, Program
 
 }  // namespace
 
-int RunProgram(int argc, char** argv, const char* program_name, ProgramBody body) {
+int RunProgram(int argc, char** argv, const ProgramInfo& program) {
+  const char* program_name = program.name;
   // No exception leaves the program: whatever could not be made (memory, a
   // thread) is said, with an exit code of its own.
   try {
-    return RunProgramUnguarded(argc, argv, program_name, body);
+    return RunProgramUnguarded(argc, argv, program);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: cannot go on: %s\n", program_name, Describe(e).c_str());
   } catch (...) {

@@ -1,10 +1,28 @@
 #pragma once
-// The start of both programs: host options, the host, the PC, the program,
-// and what is left on the screen and in the shell when it ends.
+// The start of the programs: the command line, the host, the PC, the
+// program, and what is left on the screen and in the shell when it ends.
+#include <filesystem>
+#include <string>
+
+#include "platform/run_error.h"
+
 namespace apps {
 
 using ProgramBody = void (*)();
 
-int RunProgram(int argc, char** argv, const char* program_name, ProgramBody body);
+struct ProgramInfo {
+  const char* name;
+  ProgramBody body;
+  // The program reads its data from a folder: -C DIR, or DIR alone.
+  bool reads_folder;
+  // --help's words after the usage line: what the program does, its keys.
+  const char* about;
+  // For a person, a better line than a run-time error's own (empty: keep
+  // it), given the folder the program ran in.
+  std::string (*explain)(const platform::ProgramHalt& halt,
+                         const std::filesystem::path& start_directory) = nullptr;
+};
+
+int RunProgram(int argc, char** argv, const ProgramInfo& program);
 
 }  // namespace apps

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "music/opl_emulator.h"
+#include "music/portable_opl2.h"
 #include "music/resident_player.h"
 #include "platform/host_link.h"
 #include "platform/machine.h"
@@ -57,6 +58,8 @@ std::unique_ptr<Copl> MakeOpl(music::OplEmulator emulator) {
       return std::make_unique<CWemuopl>(music::kSampleRate, true, false);
     case music::OplEmulator::kMame:
       return std::make_unique<CEmuopl>(music::kSampleRate, true, false);
+    case music::OplEmulator::kPortable:
+      return std::make_unique<music::PortableOpl2>();
     case music::OplEmulator::kNuked:
       break;
   }

@@ -38,10 +38,26 @@ class HscReplayer {
   };
 
   void Write(int reg, int value);
+
+  // A row step, and what each cell drives.
   void PlayRow();
+  void PlayCell(int channel, const HscSong::Cell& cell);
+  void RunEffect(int channel, std::uint8_t effect, bool note);
+  void RunSongEffect(std::uint8_t argument);
+  void Slide(int channel, int delta, bool note);
+  void SetFeedback(int channel, std::uint8_t level);
+  void SetCarrierLevel(int channel, std::uint8_t level);
+  void SetModulatorLevel(int channel, std::uint8_t level);
+  void PlayNote(int channel, std::uint8_t note);
+  void KeyOff(int channel);
+  void StrikeDrum(int channel);
+  void AdvanceRow();
+
+  // The chip's registers of a channel.
   void SetFrequency(int channel, std::uint16_t frequency);
   void SetVolume(int channel, int carrier, int modulator);
   void SetInstrument(int channel, std::uint8_t number);
+  const hsc::Instrument& InstrumentOf(int channel) const;
 
   const HscSong* song_ = nullptr;
   Copl* opl_ = nullptr;

@@ -1,31 +1,54 @@
 #include "music/opl_chip.h"
 
+#include <algorithm>
+#include <array>
+
+#include "music/portable_opl2.h"
+
+// AdPlug's emulators come as a native library: a build for another target
+// (WebAssembly) has the portable one only.
+#ifndef KORMALINTA_PORTABLE_OPL_ONLY
 #include <adplug/emuopl.h>
 #include <adplug/nemuopl.h>
 #include <adplug/wemuopl.h>
-
-#include <algorithm>
-#include <array>
+#endif
 
 namespace music {
 
 namespace {
 
+OplEmulator Available(OplEmulator emulator) {
+#ifdef KORMALINTA_PORTABLE_OPL_ONLY
+  (void)emulator;
+  return OplEmulator::kPortable;
+#else
+  return emulator;
+#endif
+}
+
 std::unique_ptr<Copl> MakeEmulator(OplEmulator emulator) {
+#ifndef KORMALINTA_PORTABLE_OPL_ONLY
   switch (emulator) {
     case OplEmulator::kDosBox:
       return std::make_unique<CWemuopl>(kSampleRate, true, false);
     case OplEmulator::kMame:
       return std::make_unique<CEmuopl>(kSampleRate, true, false);
+    case OplEmulator::kPortable:
+      return std::make_unique<PortableOpl2>();
     case OplEmulator::kNuked:
       break;
   }
   return std::make_unique<CNemuopl>(kSampleRate);
+#else
+  (void)emulator;
+  return std::make_unique<PortableOpl2>();
+#endif
 }
 
 }  // namespace
 
-OplChip::OplChip(OplEmulator emulator) : emulator_(emulator), opl_(MakeEmulator(emulator)) {}
+OplChip::OplChip(OplEmulator emulator)
+    : emulator_(Available(emulator)), opl_(MakeEmulator(emulator_)) {}
 
 OplChip::~OplChip() = default;
 

@@ -1,7 +1,7 @@
 #pragma once
-// The OPL2 emulators the player can sound through (all from AdPlug), and
-// their names for a host option. Header-only, so that a host can parse the
-// option without linking the player.
+// The OPL2 emulators the player can sound through (three from AdPlug, and
+// one of our own that every build has), and their names for a host option. Header-only, so that a
+// host can parse the option without linking the player.
 #include <array>
 #include <optional>
 #include <string_view>
@@ -13,17 +13,19 @@ namespace music {
 inline constexpr int kSampleRate = 49716;
 
 enum class OplEmulator {
-  kNuked,   // Nuked OPL3: cycle-accurate, the default
-  kDosBox,  // DOSBox's OPL emulator
-  kMame,    // MAME's YM3812 (fmopl)
+  kNuked,     // Nuked OPL3: cycle-accurate, the default
+  kDosBox,    // DOSBox's OPL emulator
+  kMame,      // MAME's YM3812 (fmopl)
+  kPortable,  // our own (music/portable_opl2.h): the only one in the web build
 };
 
 inline constexpr OplEmulator kDefaultOplEmulator = OplEmulator::kNuked;
 
-inline constexpr std::array<std::pair<OplEmulator, std::string_view>, 3> kOplEmulatorNames = {{
+inline constexpr std::array<std::pair<OplEmulator, std::string_view>, 4> kOplEmulatorNames = {{
     {OplEmulator::kNuked, "nuked"},
     {OplEmulator::kDosBox, "dosbox"},
     {OplEmulator::kMame, "mame"},
+    {OplEmulator::kPortable, "portable"},
 }};
 
 inline std::string_view OplEmulatorName(OplEmulator emulator) {

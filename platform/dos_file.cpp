@@ -1,13 +1,23 @@
 #include "platform/dos_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#define KORMALINTA_HAVE_OPENAT2 1
+#endif
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <system_error>
+#include <climits>
+#include <cstdlib>
+#include <deque>
 #include <vector>
 
+#include "platform/host_link.h"
 #include "platform/machine.h"
 #include "platform/run_error.h"
 
@@ -16,6 +26,17 @@ namespace platform {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Reads go to the host in steps of at most this many bytes; after as many
+// bytes the host has its chance to end the program.
+constexpr std::size_t kReadStepBytes = 32 * 1024;
+// As many links as the host itself follows in one name.
+constexpr int kMaxLinks = 40;
+
+int OpenErrorCode(int host_errno, int otherwise) {
+  if (host_errno == EMFILE || host_errno == ENFILE) return kErrorTooManyFiles;
+  return otherwise;
+}
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -28,23 +49,92 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The entry of `dir` called `name`: the exact name if it exists, otherwise the
-// first (in name order) that matches without regard to case.
-std::optional<fs::path> FindEntry(const fs::path& dir, std::string_view name, bool* case_differs) {
-  std::error_code ec;
-  fs::path exact = dir / std::string(name);
-  if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found && !ec) return exact;
-  std::optional<std::string> best;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string entry = it->path().filename().string();
-    if (SameIgnoringCase(entry, name) && (!best || entry < *best)) best = entry;
+// The entry of directory `dir` called `name`, not following a link: the
+// exact name if it exists, otherwise the first (in name order) that matches
+// without regard to case. Fills `info`; gives 0 or an errno.
+int FindEntry(const fs::path& dir, const std::string& name, std::string* found, struct stat* info,
+              bool* case_differs) {
+  if (::lstat((dir / name).c_str(), info) == 0) {
+    *found = name;
+    return 0;
   }
-  if (!best) return std::nullopt;
+  if (errno != ENOENT) return errno;
+  DIR* entries = ::opendir(dir.c_str());
+  if (entries == nullptr) return errno;
+  std::optional<std::string> best;
+  while (dirent* entry = ::readdir(entries)) {
+    std::string_view entry_name = entry->d_name;
+    if (SameIgnoringCase(entry_name, name) && (!best || entry_name < *best)) best = entry_name;
+  }
+  ::closedir(entries);
+  if (!best) return ENOENT;
+  if (::lstat((dir / *best).c_str(), info) != 0) return errno;
+  *found = *best;
   *case_differs = true;
-  return dir / *best;
+  return 0;
+}
+
+// Opens for reading a path that has no symbolic link in it (walked so), and
+// refuses one that has come to have one since (ELOOP): where the kernel can,
+// for every component, otherwise for the last. Without blocking, so that a
+// named pipe cannot hold the open; O_NONBLOCK means nothing to a plain file.
+int OpenWithoutLinks(const fs::path& path) {
+  constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
+#ifdef KORMALINTA_HAVE_OPENAT2
+  open_how how{};
+  how.flags = kFlags;
+  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  long fd = ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+  if (fd >= 0 || (errno != ENOSYS && errno != EPERM && errno != E2BIG)) {
+    return static_cast<int>(fd);
+  }
+#endif
+  return ::open(path.c_str(), kFlags);
+}
+
+std::vector<std::string> Split(std::string_view text, bool dos) {
+  std::vector<std::string> parts;
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == '/' || (dos && text[i] == '\\')) {
+      parts.emplace_back(text.substr(begin, i - begin));
+      begin = i + 1;
+    }
+  }
+  return parts;
+}
+
+// One component still to walk; `part` is the component of the DOS name it
+// comes from (a link's target takes the place of the link).
+struct Step {
+  std::string name;
+  std::size_t part;
+};
+
+ResolvedName Refuse(ResolvedName& result, int error, bool link_leaves = false) {
+  result.error = error;
+  result.link_leaves = link_leaves;
+  result.file.Reset();
+  return std::move(result);
 }
 
 }  // namespace
+
+HostFd& HostFd::operator=(HostFd&& other) noexcept {
+  if (this != &other) Reset(other.Release());
+  return *this;
+}
+
+int HostFd::Release() {
+  int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+void HostFd::Reset(int fd) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+}
 
 ResolvedName ResolveDosName(std::string_view dos_name) {
   return ResolveDosName(dos_name, Config().start_directory);
@@ -55,109 +145,112 @@ ResolvedName ResolveDosName(std::string_view dos_name, const fs::path& start_dir
   auto is_separator = [](char c) { return c == '\\' || c == '/'; };
   if (dos_name.empty() || is_separator(dos_name.front()) ||
       dos_name.find(':') != std::string_view::npos) {
-    result.error = kErrorPathNotFound;  // absolute, a drive or a device
-    return result;
+    return Refuse(result, kErrorPathNotFound);  // absolute, a drive or a device
   }
-  std::vector<std::string_view> parts;
-  std::size_t begin = 0;
-  for (std::size_t i = 0; i <= dos_name.size(); ++i) {
-    if (i == dos_name.size() || is_separator(dos_name[i])) {
-      parts.push_back(dos_name.substr(begin, i - begin));
-      begin = i + 1;
-    }
-  }
-  fs::path here = start_dir;
+  std::vector<std::string> parts = Split(dos_name, true);
+  std::deque<Step> steps;
   for (std::size_t k = 0; k < parts.size(); ++k) {
-    std::string_view part = parts[k];
+    const std::string& part = parts[k];
     bool last = k + 1 == parts.size();
     if (part == "." && !last) continue;
-    if (part.empty() || part == ".." || part == ".") {
-      result.error = kErrorPathNotFound;
-      return result;
-    }
-    auto entry = FindEntry(here, part, &result.case_differs);
-    std::error_code ec;
-    if (!entry) {
-      result.error = last ? kErrorFileNotFound : kErrorPathNotFound;
-      return result;
-    }
-    bool is_dir = fs::is_directory(*entry, ec);
-    if (!last && !is_dir) {
-      result.error = kErrorPathNotFound;
-      return result;
-    }
-    if (last && is_dir) {
-      result.error = kErrorAccessDenied;
-      return result;
-    }
-    here = *entry;
+    if (part.empty() || part == ".." || part == ".") return Refuse(result, kErrorPathNotFound);
+    steps.push_back({part, k});
   }
-  result.host_path = here;
+
+  // The directory nothing may leave (the start directory until the name's
+  // first directory is reached, then that one) as a path with no link in
+  // it, and the names walked below it. No descriptor is held but the file's,
+  // so a walk needs no more of them than an open.
+  char* real = ::realpath(start_dir.c_str(), nullptr);
+  if (real == nullptr) return Refuse(result, kErrorPathNotFound);
+  fs::path root = real;
+  std::free(real);
+  std::vector<std::string> below;
+  auto here = [&] {
+    fs::path path = root;
+    for (const std::string& name : below) path /= name;
+    return path;
+  };
+  bool rooted = false;
+  int links = 0;
+  while (!steps.empty()) {
+    Step step = std::move(steps.front());
+    steps.pop_front();
+    if (step.name.empty() || step.name == ".") continue;  // only in a link's target
+    if (step.name == "..") {
+      if (below.empty()) return Refuse(result, kErrorPathNotFound, true);
+      below.pop_back();
+      continue;
+    }
+    const bool last = steps.empty();
+    const fs::path dir = here();
+    std::string found;
+    struct stat info {};
+    int error = FindEntry(dir, step.name, &found, &info, &result.case_differs);
+    if (error != 0) {
+      int code = last && error == ENOENT ? kErrorFileNotFound : kErrorPathNotFound;
+      return Refuse(result, OpenErrorCode(error, code));
+    }
+    if (S_ISLNK(info.st_mode)) {
+      if (++links > kMaxLinks) return Refuse(result, kErrorPathNotFound);
+      std::string target(PATH_MAX, '\0');
+      ssize_t n = ::readlink((dir / found).c_str(), target.data(), target.size());
+      if (n <= 0) return Refuse(result, kErrorPathNotFound);
+      target.resize(static_cast<std::size_t>(n));
+      if (target.front() == '/') return Refuse(result, kErrorPathNotFound, true);
+      std::vector<std::string> target_parts = Split(target, false);
+      for (auto it = target_parts.rbegin(); it != target_parts.rend(); ++it) {
+        steps.push_front({*it, step.part});
+      }
+      continue;
+    }
+    if (S_ISDIR(info.st_mode)) {
+      if (last) return Refuse(result, kErrorAccessDenied);
+      below.push_back(found);
+      // The name's first directory, reached (through its links, if any):
+      // from here on nothing may leave it.
+      if (!rooted && steps.front().part != step.part) {
+        rooted = true;
+        root = here();
+        below.clear();
+      }
+      continue;
+    }
+    if (!last) return Refuse(result, kErrorPathNotFound);
+    int fd = OpenWithoutLinks(dir / found);
+    if (fd < 0) {
+      int code = errno == ENOENT  ? kErrorFileNotFound
+                 : errno == ELOOP ? kErrorPathNotFound  // a link in it since
+                                  : kErrorAccessDenied;
+      return Refuse(result, OpenErrorCode(errno, code));
+    }
+    result.file.Reset(fd);
+    // Anything but a plain file (a pipe, a device) is refused as DOS refuses
+    // a directory.
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      return Refuse(result, kErrorAccessDenied);
+    }
+    result.size = static_cast<std::uint64_t>(info.st_size);
+    result.host_path = dir / found;
+  }
   return result;
 }
-
-DosFile::DosFile(int fd, std::string dos_name, fs::path host_path)
-    : fd_(fd), dos_name_(std::move(dos_name)), host_path_(std::move(host_path)) {}
-
-DosFile::DosFile(DosFile&& other) noexcept
-    : fd_(other.fd_),
-      position_(other.position_),
-      dos_name_(std::move(other.dos_name_)),
-      host_path_(std::move(other.host_path_)) {
-  other.fd_ = -1;
-}
-
-DosFile& DosFile::operator=(DosFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    fd_ = other.fd_;
-    position_ = other.position_;
-    dos_name_ = std::move(other.dos_name_);
-    host_path_ = std::move(other.host_path_);
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-DosFile::~DosFile() {
-  Close();
-}
-
-void DosFile::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
+DosFile::DosFile(HostFd fd, std::uint64_t size, std::string dos_name)
+    : fd_(std::move(fd)),
+      size_(static_cast<std::uint32_t>(std::min<std::uint64_t>(size, 0xFFFFFFFF))),
+      dos_name_(std::move(dos_name)) {}
 
 std::optional<DosFile> DosFile::TryOpen(std::string_view dos_name, int* error) {
   ResolvedName resolved = ResolveDosName(dos_name);
-  if (resolved.error != 0) {
-    *error = resolved.error;
-    return std::nullopt;
-  }
-  // Without blocking, so that a named pipe cannot hold the open; anything but
-  // a plain file (a pipe, a device such as /dev/zero that never ends) is
-  // refused as DOS refuses a directory.
-  int fd = ::open(resolved.host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    *error = errno == ENOENT ? kErrorFileNotFound : kErrorAccessDenied;
-    return std::nullopt;
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    *error = kErrorAccessDenied;
-    return std::nullopt;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  *error = 0;
-  return DosFile(fd, std::string(dos_name), resolved.host_path);
+  *error = resolved.error;
+  if (resolved.error != 0) return std::nullopt;
+  return DosFile(std::move(resolved.file), resolved.size, std::string(dos_name));
 }
 
 DosFile DosFile::Open(std::string_view dos_name, Where where) {
   int error = 0;
   std::optional<DosFile> file = TryOpen(dos_name, &error);
   if (!file) {
-    ResolvedName resolved = ResolveDosName(dos_name);
     std::string looked = (Config().start_directory / "").string();
     RunError(error,
              "cannot open " + std::string(dos_name) + ": " + DosErrorText(error) + " (looked in " +
@@ -168,15 +261,23 @@ DosFile DosFile::Open(std::string_view dos_name, Where where) {
 }
 
 DosFile DosFile::OpenOwnExecutable(Where where) {
-  fs::path path = OwnExecutablePath();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    int code = errno == ENOENT ? kErrorFileNotFound : kErrorAccessDenied;
+  // A program file named by the configuration is opened by its name; the
+  // running program's own through /proc/self/exe, which is the file it was
+  // started from even when its path now names another file or none. (A
+  // descriptor kept from the start would do as well, but would take one of
+  // the few a low descriptor limit leaves for the whole run.)
+  const fs::path& named = Config().executable;
+  HostFd fd(::open(named.empty() ? "/proc/self/exe" : named.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0) {
+    int code = OpenErrorCode(errno, errno == ENOENT ? kErrorFileNotFound : kErrorAccessDenied);
     RunError(code,
-             "cannot open the program's own file " + path.string() + ": " + DosErrorText(code),
+             "cannot open the program's own file " + OwnExecutablePath().string() + ": " +
+                 DosErrorText(code),
              where);
   }
-  return DosFile(fd, path.string(), path);
+  return DosFile(std::move(fd), static_cast<std::uint64_t>(info.st_size),
+                 OwnExecutablePath().string());
 }
 
 void DosFile::Fail(int code, const std::string& what, Where where) const {
@@ -184,30 +285,45 @@ void DosFile::Fail(int code, const std::string& what, Where where) const {
 }
 
 std::uint32_t DosFile::Size(Where where) {
-  struct stat info {};
-  if (fd_ < 0 || ::fstat(fd_, &info) != 0) Fail(kErrorDiskRead, "cannot tell its size", where);
-  if (info.st_size > 0xFFFFFFFF) return 0xFFFFFFFF;
-  return static_cast<std::uint32_t>(info.st_size);
+  if (fd_.get() < 0) Fail(kErrorDiskRead, "cannot tell its size", where);
+  return size_;
 }
 
 void DosFile::Seek(std::uint32_t position, Where where) {
-  if (fd_ < 0 || ::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) {
+  if (fd_.get() < 0)
     Fail(kErrorDiskRead, "cannot move to position " + std::to_string(position), where);
-  }
   position_ = position;
 }
 
-std::size_t DosFile::Read(void* buffer, std::size_t count, Where where) {
+bool DosFile::ReadSome(void* buffer, std::size_t count, std::size_t* done) {
   auto* out = static_cast<std::uint8_t*>(buffer);
-  std::size_t done = 0;
-  while (done < count) {
-    ssize_t n = fd_ < 0 ? -1 : ::read(fd_, out + done, count - done);
+  *done = 0;
+  if (fd_.get() < 0) return false;
+  // Never past the size at the open: a file that grows meanwhile ends there.
+  std::size_t left = position_ >= size_ ? 0 : size_ - position_;
+  count = std::min(count, left);
+  while (*done < count) {
+    // Every 64 KB read from the file, whatever the calls, the host may end
+    // the program; the small files of an issue never get that far.
+    if (unpolled_ >= kReadStepBytes) {
+      Host().Busy();
+      unpolled_ = 0;
+    }
+    std::size_t step = std::min(count - *done, kReadStepBytes);
+    ssize_t n = ::pread(fd_.get(), out + *done, step, static_cast<off_t>(position_));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Fail(kErrorDiskRead, "read failed", where);
+    if (n < 0) return false;
     if (n == 0) break;
-    done += static_cast<std::size_t>(n);
+    *done += static_cast<std::size_t>(n);
+    position_ += static_cast<std::uint32_t>(n);
+    unpolled_ += static_cast<std::size_t>(n);
   }
-  position_ += static_cast<std::uint32_t>(done);
+  return true;
+}
+
+std::size_t DosFile::Read(void* buffer, std::size_t count, Where where) {
+  std::size_t done = 0;
+  if (!ReadSome(buffer, count, &done)) Fail(kErrorDiskRead, "read failed", where);
   return done;
 }
 
@@ -220,6 +336,11 @@ void DosFile::ReadExact(void* buffer, std::size_t count, Where where) {
              ", the file gave " + std::to_string(got),
          where);
   }
+}
+
+bool DosFile::TryReadExact(void* buffer, std::size_t count) {
+  std::size_t done = 0;
+  return ReadSome(buffer, count, &done) && done == count;
 }
 
 }  // namespace platform

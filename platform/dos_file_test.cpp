@@ -1,9 +1,15 @@
 #include "platform/dos_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "platform/run_error.h"
 #include "tests/support/test_machine.h"
@@ -11,6 +17,7 @@
 namespace platform {
 namespace {
 
+namespace fs = std::filesystem;
 using testsupport::TestMachine;
 
 TEST(DosNames, MatchWithoutRegardToCaseComponentByComponent) {
@@ -96,12 +103,95 @@ TEST(DosFile, TryOpenReportsTheErrorWithoutStopping) {
 TEST(DosFile, OnlyPlainFilesOpen) {
   TestMachine machine;
   ASSERT_EQ(::mkfifo((machine.dir() / "res2" / "pipe.pcx").c_str(), 0600), 0);
-  std::filesystem::create_symlink("/dev/zero", machine.dir() / "res2" / "zero.txt");
-  for (const char* name : {".\\res2\\pipe.pcx", ".\\res2\\zero.txt"}) {
-    int error = 0;
-    EXPECT_FALSE(DosFile::TryOpen(name, &error)) << name;
-    EXPECT_EQ(error, kErrorAccessDenied) << name;
+  int error = 0;
+  EXPECT_FALSE(DosFile::TryOpen(".\\res2\\pipe.pcx", &error));
+  EXPECT_EQ(error, kErrorAccessDenied);
+}
+
+// Links are followed by the walk, each step below the name's first directory
+// (for these names .\res2\), which itself must lie below the start directory.
+TEST(DosNames, LinksStayBelowTheFirstDirectory) {
+  TestMachine machine;
+  const fs::path res2 = machine.dir() / "res2";
+  machine.WriteFile("res2/sub/Inner.txt", "inner");
+  machine.WriteFile("outside.txt", "outside");
+  machine.WriteFile("other/res2/a.txt", "other");
+  fs::create_symlink("sub/Inner.txt", res2 / "in.txt");
+  fs::create_symlink("sub", res2 / "dirlink");
+  fs::create_symlink("dirlink/../sub/../in.txt", res2 / "twisty.txt");
+  fs::create_symlink("../outside.txt", res2 / "up.txt");
+  fs::create_symlink(machine.dir() / "res2/sub/Inner.txt", res2 / "absolute.txt");
+  fs::create_symlink("/", res2 / "root");
+  fs::create_symlink("/dev/zero", res2 / "zero.txt");
+  fs::create_symlink("loop.txt", res2 / "loop.txt");
+  fs::create_symlink("other/res2", machine.dir() / "data");
+  fs::create_symlink(fs::temp_directory_path(), machine.dir() / "tmp");
+  struct Case {
+    const char* name;
+    int error;
+    bool link_leaves;
+    const char* contents;
+  } cases[] = {
+      {".\\res2\\in.txt", 0, false, "inner"},
+      {".\\res2\\DIRLINK\\inner.TXT", 0, false, "inner"},  // any case, through a link
+      {".\\res2\\twisty.txt", 0, false, "inner"},
+      {".\\data\\a.txt", 0, false, "other"},  // the first directory a link inside
+      {".\\res2\\up.txt", kErrorPathNotFound, true, ""},
+      {".\\res2\\absolute.txt", kErrorPathNotFound, true, ""},
+      {".\\res2\\root\\etc\\passwd", kErrorPathNotFound, true, ""},
+      {".\\res2\\zero.txt", kErrorPathNotFound, true, ""},
+      {".\\res2\\loop.txt", kErrorPathNotFound, false, ""},
+      {".\\tmp\\x.txt", kErrorPathNotFound, true, ""},  // the first directory a link out
+  };
+  for (const Case& c : cases) {
+    ResolvedName resolved = ResolveDosName(c.name);
+    EXPECT_EQ(resolved.error, c.error) << c.name;
+    EXPECT_EQ(resolved.link_leaves, c.link_leaves) << c.name;
+    if (c.error != 0) continue;
+    char buffer[16] = {};
+    EXPECT_EQ(::read(resolved.file.get(), buffer, sizeof buffer), std::strlen(c.contents));
+    EXPECT_STREQ(buffer, c.contents) << c.name;
   }
+  EXPECT_EQ(ResolveDosName(".\\res2\\twisty.txt").host_path, res2 / "sub" / "Inner.txt");
+}
+
+TEST(DosFile, ReadsStopAtTheSizeWhenOpened) {
+  TestMachine machine;
+  machine.WriteFile("res2/grows.txt", "0123");
+  DosFile file = DosFile::Open(".\\res2\\grows.txt");
+  machine.WriteFile("res2/grows.txt", "0123456789");
+  char buffer[16] = {};
+  EXPECT_EQ(file.Size(), 4u);
+  EXPECT_EQ(file.Read(buffer, sizeof buffer), 4u);
+  EXPECT_EQ(std::string(buffer), "0123");
+}
+
+TEST(DosFile, NoDescriptorLeftIsTooManyOpenFiles) {
+  TestMachine machine;
+  machine.WriteFile("res2/a.txt", "a");
+  // Every descriptor below a lowered limit taken.
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+  rlimit lowered = limit;
+  lowered.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  std::vector<int> taken;
+  for (int fd; (fd = ::dup(0)) >= 0;) taken.push_back(fd);
+  int error = 0;
+  std::optional<DosFile> file = DosFile::TryOpen(".\\res2\\a.txt", &error);
+  for (int fd : taken) ::close(fd);
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+  EXPECT_FALSE(file);
+  EXPECT_EQ(error, kErrorTooManyFiles);
+  EXPECT_STREQ(DosErrorText(error), "too many open files");
+}
+
+TEST(DosFile, TheOwnExecutableIsTheRunningProgram) {
+  TestMachine machine;
+  DosFile self = DosFile::OpenOwnExecutable();
+  struct stat info {};
+  ASSERT_EQ(::stat("/proc/self/exe", &info), 0);
+  EXPECT_EQ(self.Size(), static_cast<std::uint32_t>(info.st_size));
 }
 
 }  // namespace

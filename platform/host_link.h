@@ -30,7 +30,11 @@ class HostLink {
   virtual void Present() = 0;
 
   // The program took `key` from the buffer (for an extended key, its first read).
-  virtual void KeyTaken(const KeyEntry& key) { (void)key; }
+  virtual void KeyTaken(const KeyEntry& /*key*/) {}
+
+  // The program is in a long piece of work that waits for nothing (a read of
+  // a large file): a host that ends the program on a signal ends it here.
+  virtual void Busy() {}
 
   // Byte 7 was written to the console.
   virtual void Bell() {}

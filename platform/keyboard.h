@@ -20,7 +20,6 @@ class KeyboardBuffer {
 
   bool Push(KeyEntry key);  // false when full: the key is lost, as with the BIOS
   KeyEntry Pop();           // precondition: !Empty()
-  const KeyEntry& Front() const { return entries_[head_]; }
   bool Empty() const { return count_ == 0; }
   bool Full() const { return count_ == kCapacity; }
   std::size_t Size() const { return count_; }

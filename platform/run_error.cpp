@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/printable_text.h"
+
 namespace platform {
 
 namespace {
@@ -33,6 +35,8 @@ const char* DosErrorText(int code) {
       return "file not found";
     case kErrorPathNotFound:
       return "path not found";
+    case kErrorTooManyFiles:
+      return "too many open files";
     case kErrorAccessDenied:
       return "access denied";
     case kErrorDiskRead:
@@ -49,7 +53,8 @@ void Halt(int exit_code) {
 }
 
 void RunError(int code, std::string detail, CallSite where) {
-  throw ProgramHalt{code, RunErrorReport(code, where), std::move(detail)};
+  // The detail names files from data: printed safely wherever it goes.
+  throw ProgramHalt{code, RunErrorReport(code, where), PrintableText(detail)};
 }
 
 std::optional<ProgramHalt> RunUntilHalt(const std::function<void()>& body) {

@@ -12,6 +12,7 @@ namespace platform {
 
 inline constexpr int kErrorFileNotFound = 2;
 inline constexpr int kErrorPathNotFound = 3;
+inline constexpr int kErrorTooManyFiles = 4;
 inline constexpr int kErrorAccessDenied = 5;
 inline constexpr int kErrorDiskRead = 100;
 inline constexpr int kErrorHeapOverflow = 203;
@@ -20,7 +21,7 @@ inline constexpr int kExitBreak = 255;
 struct ProgramHalt {
   int exit_code = 0;
   std::string report;  // the run-time error line, without line end; empty for a halt
-  std::string detail;  // for a person: which file and what went wrong
+  std::string detail;  // for a person: which file and what went wrong (printable)
 };
 
 [[noreturn]] void Halt(int exit_code);

@@ -47,8 +47,9 @@ class ShortString {
   constexpr char operator[](std::size_t i) const { return bytes_[i]; }
   constexpr std::uint8_t byte(std::size_t i) const { return static_cast<std::uint8_t>(bytes_[i]); }
 
-  // Removes the byte at 0-based position i.
-  constexpr void erase(std::size_t i) {
+  // Removes the one byte at 0-based position i (std::string::erase(i) would
+  // remove all from i on).
+  constexpr void erase_byte(std::size_t i) {
     if (i >= length_) return;
     std::copy(bytes_.begin() + i + 1, bytes_.begin() + length_, bytes_.begin() + i);
     --length_;

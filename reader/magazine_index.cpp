@@ -77,12 +77,12 @@ void ReadIndex(std::string_view name) {
 }
 
 void TrimBlanks(TextLine& text) {
-  while (!text.empty() && text[0] == ' ') text.erase(0);
-  while (!text.empty() && text[text.size() - 1] == ' ') text.erase(text.size() - 1);
+  while (!text.empty() && text[0] == ' ') text.erase_byte(0);
+  while (!text.empty() && text[text.size() - 1] == ' ') text.erase_byte(text.size() - 1);
   std::size_t position = 0;
   while (position + 1 < text.size()) {
     if (text[position] == ' ' && text[position + 1] == ' ') {
-      text.erase(position);
+      text.erase_byte(position);
     } else {
       ++position;
     }

@@ -54,7 +54,14 @@ bool LoadModule(std::string_view path) {
     return NoModule();
   }
   MusicPlayer.moduleMemory = static_cast<std::uint8_t*>(platform::GetMem(MusicPlayer.size));
-  file->ReadExact(MusicPlayer.moduleMemory, MusicPlayer.size);
+  // A module that reads short (the file shrank) is no module: silent, as a
+  // missing one.
+  if (!file->TryReadExact(MusicPlayer.moduleMemory, MusicPlayer.size)) {
+    platform::FreeMem(MusicPlayer.moduleMemory, MusicPlayer.size);
+    MusicPlayer.moduleMemory = nullptr;
+    file->Close();
+    return NoModule();
+  }
   MusicPlayer.loaded = true;
   file->Close();
   platform::ReportMusicStatus(platform::MusicStatus::kLoaded);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "music/resident_player.h"
 #include "platform/console.h"
 #include "platform/heap.h"
+#include "platform/machine.h"
 #include "platform/music_status.h"
 #include "platform/timer.h"
 #include "tests/support/test_machine.h"
@@ -89,6 +91,38 @@ TEST(MusicPlayer, LoadsTheWholeFileIntoOneBlock) {
     EXPECT_FALSE(MusicPlayer.playing || MusicPlayer.fading);
     EXPECT_EQ(platform::CurrentMusicStatus(), MusicStatus::kLoaded);
   }
+}
+
+// A host that cuts the module file short the first time the load gives it
+// its chance during the read (after the first 32 KB).
+class ShrinkingHost : public testsupport::VirtualHost {
+ public:
+  explicit ShrinkingHost(std::filesystem::path file) : file_(std::move(file)) {}
+  void Busy() override {
+    if (!file_.empty()) std::filesystem::resize_file(file_, 100);
+    file_.clear();
+  }
+
+ private:
+  std::filesystem::path file_;
+};
+
+TEST(MusicPlayer, AModuleThatReadsShortIsNoModule) {
+  TestMachine machine;
+  std::string module = SilentModule();
+  module.resize(40000, '\0');
+  machine.WriteFile("res2/song.hsc", module);
+  ShrinkingHost host(machine.dir() / "res2" / "song.hsc");
+  platform::MachineConfig config;
+  config.start_directory = machine.dir();
+  platform::BootMachine(config, &host);
+  ResetMusicPlayer();
+  const std::uint32_t free = platform::MemAvail();
+  EXPECT_FALSE(Load(machine, ".\\res2\\song.hsc"));
+  EXPECT_FALSE(MusicPlayer.loaded);
+  EXPECT_EQ(MusicPlayer.moduleMemory, nullptr);
+  EXPECT_EQ(platform::MemAvail(), free);
+  EXPECT_EQ(platform::CurrentMusicStatus(), MusicStatus::kEmpty);
 }
 
 TEST(MusicPlayer, StartFadeRelease) {

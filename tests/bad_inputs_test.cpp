@@ -5,6 +5,12 @@
 // the issue directory.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +23,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "tests/support/process.h"
@@ -73,22 +80,33 @@ void Replace(Bytes& bytes, std::string_view from, std::string_view to) {
 }
 
 // Every entry below `dir` with its type and, for plain files, size and an
-// FNV-1a hash of the contents. Links and pipes are not followed or read.
-std::map<std::string, std::string> Listing(const fs::path& dir) {
-  std::map<std::string, std::string> listing;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+// FNV-1a hash of the contents (of a large one, its time of change). Links and pipes are not
+// followed or read.
+void AddListing(const fs::path& top, const fs::path& dir, std::map<std::string, std::string>& out) {
+  for (const auto& entry : fs::directory_iterator(dir)) {
     fs::file_status status = fs::symlink_status(entry.path());
     std::string what = std::to_string(static_cast<int>(status.type()));
-    if (status.type() == fs::file_type::regular) {
+    if (status.type() == fs::file_type::regular && fs::file_size(entry.path()) > (16 << 20)) {
+      // A large file (a hole of gigabytes) by its size and time of change.
+      what += " " + std::to_string(fs::file_size(entry.path())) + " " +
+              std::to_string(fs::last_write_time(entry.path()).time_since_epoch().count());
+    } else if (status.type() == fs::file_type::regular) {
       Bytes bytes = ReadBytes(entry.path());
       std::uint64_t hash = 14695981039346656037ull;
       for (std::uint8_t b : bytes) hash = (hash ^ b) * 1099511628211ull;
       what += " " + std::to_string(bytes.size()) + " " + std::to_string(hash);
     } else if (status.type() == fs::file_type::symlink) {
       what += " -> " + fs::read_symlink(entry.path()).string();
+    } else if (status.type() == fs::file_type::directory) {
+      AddListing(top, entry.path(), out);
     }
-    listing[fs::relative(entry.path(), dir).string()] = what;
+    out[entry.path().lexically_relative(top).string()] = what;
   }
+}
+
+std::map<std::string, std::string> Listing(const fs::path& dir) {
+  std::map<std::string, std::string> listing;
+  AddListing(dir, dir, listing);
   return listing;
 }
 
@@ -146,6 +164,16 @@ struct Issue {
     Bytes bytes = Read(name);
     Replace(bytes, from, to);
     Write(name, bytes);
+  }
+  // res2/`name` made a symbolic link to `target` (as written in the link).
+  void Link(const std::string& name, const fs::path& target) const {
+    fs::remove(res2 / name);
+    fs::create_symlink(target, res2 / name);
+  }
+  // A file outside the issue that no case may show.
+  fs::path Secret() const {
+    WriteBytes(root / "secret.txt", Bytes(4000, 'S'));
+    return root / "secret.txt";
   }
   void MakePipe(const std::string& name) const {
     fs::remove(res2 / name);
@@ -334,12 +362,58 @@ const BadInput kCases[] = {
      }},
     {"article binary garbage", [](Issue& i) { i.Write("EDITOR.TXT", Garbage(3000, 2)); },
      "enter down down up esc esc", 0, "", nullptr},
-    {"article a link to an endless device",
+    {"index naming a file with terminal commands: shown escaped",
+     [](Issue& i) { i.Edit("kormalin.ini", "<EDITOR.TXT", "<\x1B]0;T\x07\x1B[2J"); },
+     "enter esc esc", 2,
+     "cannot open .\\res2\\\\x1B]0;T\\x07\\x1B[2J: file not found (looked in {issue})", nullptr},
+
+    // Symbolic links: none may lead out of the data folder, those inside work.
+    {"contents screen a link to a file outside the issue",
+     [](Issue& i) { i.Link("kormali2.bin", i.Secret()); }, kWalk, 3,
+     "cannot open .\\res2\\kormali2.bin: path not found (looked in {issue})", nullptr},
+    {"contents screen a relative link climbing out of the data folder",
      [](Issue& i) {
-       fs::remove(i.res2 / "EDITOR.TXT");
-       fs::create_symlink("/dev/zero", i.res2 / "EDITOR.TXT");
+       fs::rename(i.res2 / "kormali2.bin", i.issue / "kormali2.bin");
+       i.Link("kormali2.bin", "sub/../../kormali2.bin");
      },
-     "enter esc esc", 5, "cannot open .\\res2\\EDITOR.TXT: access denied (looked in {issue})",
+     kWalk, 3, "cannot open .\\res2\\kormali2.bin: path not found (looked in {issue})", nullptr},
+    {"article in a directory link to the root",
+     [](Issue& i) {
+       i.Link("S", "/");
+       i.Edit("kormalin.ini", "<EDITOR.TXT", "<S\\etc\\passwd");
+     },
+     "enter esc esc", 3, "cannot open .\\res2\\S\\etc\\passwd: path not found (looked in {issue})",
+     nullptr},
+    {"article a link to an endless device", [](Issue& i) { i.Link("EDITOR.TXT", "/dev/zero"); },
+     "enter esc esc", 3, "cannot open .\\res2\\EDITOR.TXT: path not found (looked in {issue})",
+     nullptr},
+    {"article a link inside the data folder, through a directory link, any case",
+     [](Issue& i) {
+       fs::create_directories(i.res2 / "Sub" / "deeper");
+       fs::rename(i.res2 / "EDITOR.TXT", i.res2 / "Sub" / "Editor.Txt");
+       i.Link("d", "Sub/deeper");
+       i.Link("editor.txt", "D/../Editor.txt");
+     },
+     "enter esc esc", 0, "",
+     [](const Outcome& o) {
+       Bytes article = o.original("EDITOR.TXT");
+       std::string author(article.begin(), article.begin() + Find(article, "\r\n"));
+       EXPECT_EQ(Row(o.AtKey(1), 25).substr(7, author.size()), author);
+     }},
+    {"data folder a link to a folder inside the issue",
+     [](Issue& i) {
+       fs::rename(i.res2, i.issue / "datos");
+       fs::create_directory_symlink("datos", i.res2);
+     },
+     "esc", 0, "", nullptr},
+    {"data folder a link out of the issue",
+     [](Issue& i) {
+       fs::rename(i.res2, i.root / "datos");
+       fs::create_directory_symlink(i.root / "datos", i.res2);
+     },
+     "esc", 3, "cannot open .\\res2\\fe_8x16.fnt: path not found (looked in {issue})", nullptr},
+    {"article a link to itself", [](Issue& i) { i.Link("EDITOR.TXT", "EDITOR.TXT"); },
+     "enter esc esc", 3, "cannot open .\\res2\\EDITOR.TXT: path not found (looked in {issue})",
      nullptr},
 
     // The contents screen.
@@ -483,6 +557,8 @@ const BadInput kCases[] = {
      [](const Outcome& o) { EXPECT_EQ(o.AtKey(0).music, "playing"); }},
     {"music a named pipe", [](Issue& i) { i.MakePipe("musica.hsc"); }, kWalk, 0, "",
      [](const Outcome& o) { EXPECT_EQ(o.AtKey(0).music, "empty"); }},
+    {"music a link out of the data folder", [](Issue& i) { i.Link("musica.hsc", i.Secret()); },
+     kWalk, 0, "", [](const Outcome& o) { EXPECT_EQ(o.AtKey(0).music, "empty"); }},
 };
 
 std::string Substitute(std::string text, const std::string& from, const std::string& to) {
@@ -546,6 +622,174 @@ TEST(BadInputs, EachEndsAsItShouldAndWritesNothing) {
     }
     EXPECT_EQ(Listing(issue.issue), before);
     if (c.check) c.check(Outcome{ReadSnapshots(issue.root / "snaps")});
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A fresh copy of the sample issue below a temporary folder, removed with it.
+struct TempIssue : Issue {
+  TempIssue() {
+    std::random_device random;
+    root = fs::temp_directory_path() / ("magview-long-" + std::to_string(random()));
+    issue = root / "issue";
+    res2 = issue / "res2";
+    program = MAGVIEW_PATH;
+    fs::create_directories(issue);
+    fs::copy(fs::path(KORMALINTA_SOURCE_DIR) / "examples/issue1", issue,
+             fs::copy_options::recursive);
+  }
+  ~TempIssue() { fs::remove_all(root); }
+  TempIssue(const TempIssue&) = delete;
+  TempIssue& operator=(const TempIssue&) = delete;
+
+  // res2/kormalin.ini as `bytes` after a first line of `zeros` zero bytes
+  // (a hole: no disk space), which the reader reads through and ignores.
+  void LongIndex(std::uint64_t zeros, const Bytes& bytes) const {
+    fs::path index = res2 / "kormalin.ini";
+    WriteBytes(index, {});
+    fs::resize_file(index, zeros);
+    std::fstream out(index, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(zeros));
+    out.write("\r\n", 2);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+  }
+  std::vector<std::string> Command(const std::string& keys) const {
+    return {program.string(), "--display=none", "-C", issue.string(), "--keys", keys};
+  }
+};
+
+// Whether process `pid` has `file` open.
+bool HasOpen(int pid, const fs::path& file) {
+  std::error_code ec;
+  fs::path fds = fs::path("/proc") / std::to_string(pid) / "fd";
+  for (fs::directory_iterator it(fds, ec), end; !ec && it != end; it.increment(ec)) {
+    if (fs::read_symlink(it->path(), ec) == file) return true;
+  }
+  return false;
+}
+
+bool Ended(int pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
+// Waits (up to 30 s) until process `pid` has `file` open; false when it ends
+// first.
+bool WaitUntilOpen(int pid, const fs::path& file) {
+  for (int n = 0; n < 30000 && !Ended(pid); ++n) {
+    if (HasOpen(pid, file)) return true;
+    ::usleep(1000);
+  }
+  return false;
+}
+
+// Waits until process `pid` has ended, leaving it to be collected; kills it
+// after 10 s. Gives the time it took.
+std::chrono::milliseconds WaitForEnd(int pid) {
+  auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    if (Ended(pid)) break;
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) {
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    ::usleep(500);
+  }
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               start);
+}
+
+// A read of a data file goes in steps that an end signal stops (the README
+// promises well within a second; the limit leaves room for a loaded machine),
+// and never past the size the file had when it was opened.
+TEST(LongReads, EndSignalsStopThemAndAGrowingFileEnds) {
+  struct Case {
+    const char* name;
+    int signal;  // 0: none sent, the file grows while it is read
+    int exit_code;
+    std::string err;
+  } cases[] = {
+      {"SIGTERM in a 2 GB read", SIGTERM, 143, "magview: ended by SIGTERM\n"},
+      {"SIGINT in a 2 GB read", SIGINT, 130, "magview: ended by SIGINT\n"},
+      {"SIGHUP in a 2 GB read", SIGHUP, 129, "magview: ended by SIGHUP\n"},
+      {"an index growing faster than it is read", 0, 3,
+       "magview: cannot open .\\res2\\: path not found (looked in {issue})\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempIssue issue;
+    const fs::path index = issue.res2 / "kormalin.ini";
+    if (c.signal != 0) {
+      fs::resize_file(index, 2ull << 30);  // a hole: 2 GB of zeros, one line
+    } else {
+      WriteBytes(index, Bytes(1 << 20, 'x'));
+    }
+    const auto before = Listing(issue.issue);
+    std::atomic<bool> growing = c.signal == 0;
+    // Grows by a hole of 1 MB a millisecond: faster than any read.
+    std::thread grower([&] {
+      for (std::uintmax_t size = 1 << 20; growing; size += 1 << 20) {
+        fs::resize_file(index, size);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    bool in_read = false;
+    std::chrono::milliseconds took{};
+    auto result = RunProcess(issue.Command("esc"), [&](int pid) {
+      in_read = WaitUntilOpen(pid, index);
+      if (c.signal != 0) ::kill(pid, c.signal);
+      took = WaitForEnd(pid);
+    });
+    growing = false;
+    grower.join();
+    // (A growing index may be read to its size at the open before it is seen.)
+    if (c.signal != 0) {
+      EXPECT_TRUE(in_read) << "the signal came after the read";
+    }
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
+    std::string err = Substitute(c.err, "{issue}", (issue.issue / "").string());
+    if (c.signal == 0) {
+      std::string first = result.err.substr(0, result.err.find('\n') + 1);
+      EXPECT_TRUE(Matches(first, "Runtime error 003 at ****:****.\n")) << result.err;
+      err = first + err;
+    }
+    EXPECT_EQ(result.err, err);
+    EXPECT_LT(took.count(), 2000) << "ms from the signal (or the open) to the end";
+    std::printf("%s: ended %lld ms after %s\n", c.name, static_cast<long long>(took.count()),
+                c.signal ? "the signal" : "the open");
+    if (c.signal == 0) fs::resize_file(index, 1 << 20);  // as it was before the run
+    EXPECT_EQ(Listing(issue.issue), before);
+  }
+}
+
+// A packed reader whose file is removed or replaced (a rebuild) while it runs
+// still shows its own picture: it reads the program it was started from.
+TEST(PackedProgram, ReadsItsOwnFileWhenThePathIsGoneOrReplaced) {
+  for (bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "replaced" : "removed");
+    TempIssue issue;
+    issue.Pack(
+        "intro.pcx", [](auto start, auto) { return start; }, [](auto, auto end) { return end; });
+    // The reader spends a while in the index's first line: the moment to
+    // take its file away.
+    issue.LongIndex(128 << 20, issue.Read("kormalin.ini"));
+    bool in_read = false, still_in_read = false;
+    auto result = RunProcess(issue.Command("esc"), [&](int pid) {
+      in_read = WaitUntilOpen(pid, issue.res2 / "kormalin.ini");
+      fs::remove(issue.program);
+      if (replaced) WriteBytes(issue.program, AsBytes("#!/bin/sh\n"));
+      still_in_read = HasOpen(pid, issue.res2 / "kormalin.ini");
+      WaitForEnd(pid);
+    });
+    EXPECT_TRUE(in_read && still_in_read) << "the program was not taken away during the read";
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, kClosing);
   }
 }
 

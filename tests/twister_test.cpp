@@ -34,9 +34,10 @@ class TwisterTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(root_); }
 
   testsupport::ProcessResult Run(std::vector<std::string> options) {
-    std::vector<std::string> args = {TWISTER_PATH,  "--display=none",
-                                     "-C",          (root_ / "start").string(),
-                                     "--snapshots", (root_ / "snaps").string()};
+    // Started in a folder of its own (env -C), which it must leave as it was.
+    std::vector<std::string> args = {
+        "/usr/bin/env",   "-C",          (root_ / "start").string(), TWISTER_PATH,
+        "--display=none", "--snapshots", (root_ / "snaps").string()};
     args.insert(args.end(), options.begin(), options.end());
     return RunProcess(args);
   }

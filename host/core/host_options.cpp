@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 namespace host {
 
@@ -21,12 +22,27 @@ std::optional<std::uint64_t> ParseUnsigned(std::string_view text) {
 
 }  // namespace
 
-ParsedOptions ParseHostOptions(int argc, const char* const* argv) {
+ParsedOptions ParseHostOptions(int argc, const char* const* argv, bool reads_folder) {
   ParsedOptions parsed;
   HostOptions& o = parsed.options;
   auto fail = [&](std::string message) {
     parsed.error = std::move(message);
     return parsed;
+  };
+  bool folder_given = false;
+  auto take_folder = [&](std::string_view word, std::string_view dir) -> bool {
+    if (!reads_folder) {
+      parsed.error = "reads no folder, so \"" + std::string(word) + "\" has no use (see --help)";
+      return false;
+    }
+    if (folder_given) {
+      parsed.error = "one issue folder only, not \"" + o.start_directory.string() + "\" and \"" +
+                     std::string(dir) + "\"";
+      return false;
+    }
+    folder_given = true;
+    o.start_directory = std::string(dir);
+    return true;
   };
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -50,6 +66,8 @@ ParsedOptions ParseHostOptions(int argc, const char* const* argv) {
     };
     if (name == "-h" || name == "--help") {
       o.help = true;
+    } else if (name == "--version") {
+      o.version = true;
     } else if (name == "--display") {
       if (!needs_value(name)) return fail("--display needs window, terminal or none");
       if (value == "window") {
@@ -62,8 +80,9 @@ ParsedOptions ParseHostOptions(int argc, const char* const* argv) {
         return fail("--display takes window, terminal or none, not \"" + std::string(value) + "\"");
       }
     } else if (name == "-C") {
+      if (!reads_folder) return fail("reads no folder, so \"-C\" has no use (see --help)");
       if (!needs_value(name)) return fail("-C needs a directory");
-      o.start_directory = std::string(value);
+      if (!take_folder(value, value)) return parsed;
     } else if (name == "--keys") {
       if (!needs_value(name)) return fail("--keys needs a key script, e.g. --keys \"down enter\"");
       KeyScriptResult script = ParseKeyScript(value);
@@ -97,10 +116,11 @@ ParsedOptions ParseHostOptions(int argc, const char* const* argv) {
     } else if (name == "--mute") {
       o.mute = true;
     } else if (name == "--opl") {
-      if (!needs_value(name)) return fail("--opl needs nuked, dosbox or mame");
+      if (!needs_value(name)) return fail("--opl needs nuked, dosbox, mame or portable");
       auto emulator = music::OplEmulatorFromName(value);
       if (!emulator) {
-        return fail("--opl takes nuked, dosbox or mame, not \"" + std::string(value) + "\"");
+        return fail("--opl takes nuked, dosbox, mame or portable, not \"" + std::string(value) +
+                    "\"");
       }
       o.opl = *emulator;
     } else if (name == "--heap") {
@@ -142,8 +162,23 @@ ParsedOptions ParseHostOptions(int argc, const char* const* argv) {
       } else {
         return fail("--dots takes 9 or 8, not \"" + std::string(value) + "\"");
       }
-    } else {
+    } else if (name == "--graphics") {
+      constexpr std::pair<std::string_view, Graphics> kGraphics[] = {
+          {"auto", Graphics::kAuto},   {"sixel", Graphics::kSixel},   {"kitty", Graphics::kKitty},
+          {"iterm", Graphics::kIterm}, {"blocks", Graphics::kBlocks},
+      };
+      if (!needs_value(name)) return fail("--graphics needs auto, sixel, kitty, iterm or blocks");
+      auto it = std::find_if(std::begin(kGraphics), std::end(kGraphics),
+                             [&](const auto& g) { return g.first == value; });
+      if (it == std::end(kGraphics)) {
+        return fail("--graphics takes auto, sixel, kitty, iterm or blocks, not \"" +
+                    std::string(value) + "\"");
+      }
+      o.graphics = it->second;
+    } else if (arg.starts_with("-") && arg != "-") {
       return fail("unknown option \"" + std::string(arg) + "\" (see --help)");
+    } else if (!take_folder(arg, arg)) {
+      return parsed;
     }
   }
   if (o.png && !o.snapshots_dir) return fail("--png needs --snapshots DIR");
@@ -152,53 +187,81 @@ ParsedOptions ParseHostOptions(int argc, const char* const* argv) {
   return parsed;
 }
 
-std::string HostOptionsHelp(const std::string& program) {
-  return "Usage: " + program +
-         " [host options]\n"
-         "\n"
-         "The program itself takes no arguments; these options say where it runs.\n"
-         "\n"
-         "  --display=window|terminal|none\n"
-         "                       where to show it (default: a window on a desktop, else\n"
-         "                       the terminal, else none)\n"
-         "  -C DIR               run as if started in DIR (data is read from DIR/res2)\n"
-         "  --keys SCRIPT        keys to type, e.g. \"down enter wait:500 esc\"\n"
-         "  --snapshots DIR      write DIR/NNNN.json at every key read and at the end\n"
-         "  --snapshot-at MS,... also snapshots at these moments of program time\n"
-         "  --png                with --snapshots, also a picture of each (NNNN.png)\n"
-         "  --audio FILE.wav     with --display=none, write the music as played to a WAV file\n"
-         "  --mute               no sound\n"
-         "  --opl=nuked|dosbox|mame\n"
-         "                       the OPL2 emulator the music sounds through (default\n"
-         "                       nuked, the most exact; dosbox and mame cost less CPU)\n"
-         "  --heap BYTES         conventional memory left for the heap (default 460800)\n"
-         "\n"
-         "Window:\n"
-         "  --scale N            window size as N times the picture (default: the largest\n"
-         "                       that fits the desktop)\n"
-         "  --fullscreen         start full screen (Alt+Enter switches in and out)\n"
-         "  --aspect=4:3|none    4:3: the picture fills the window at a monitor's 4:3\n"
-         "                       (default); none: square pixels at whole multiples\n"
-         "  --scaling=sharp|nearest|smooth\n"
-         "                       sharp (default): whole multiples of each pixel, then a\n"
-         "                       linear filter for the fraction left; nearest: the nearest\n"
-         "                       pixel; smooth: a linear filter\n"
-         "  --dots=9|8           text character cells 9 dots wide (720x400, default) or 8\n"
-         "                       (640x400)\n"
-         "  -h, --help           this text\n"
-         "\n"
-         "Keys of the window (never passed to the program):\n"
-         "  Print Screen         screenshot: the --png picture of the moment, into the\n"
-         "                       pictures folder (xdg-user-dir, else ~/Pictures, else .)\n"
-         "  Pause                sound off and on (Ctrl+Pause is Ctrl-Break)\n"
-         "  Alt+Enter            full screen and back\n"
-         "\n"
-         "Key script tokens, separated by blanks or commas:\n"
-         "  enter esc space tab backspace, up down left right home end pgup pgdn ins del\n"
-         "  f1..f10, a single printable character, chr:HH (a character), ext:HH (an\n"
-         "  extended key's scan code), ctrl-break, wait:MS (later keys arrive MS later).\n"
-         "With --display=none the program ends with exit code 124 when it waits for a\n"
-         "key the script can no longer give.\n";
+std::string HostOptionsHelp(bool reads_folder) {
+  std::string text =
+      "Host options (where the program runs):\n"
+      "  --display=window|terminal|none\n"
+      "                       where to show it (default: a window on a desktop, else\n"
+      "                       the terminal, else none)\n";
+  if (reads_folder) {
+    text +=
+        "  -C DIR               run as if started in DIR (data is read from DIR/res2);\n"
+        "                       DIR alone means the same\n";
+  }
+  text +=
+      "  --keys SCRIPT        keys to type, e.g. \"down enter wait:500 esc\"\n"
+      "  --snapshots DIR      write DIR/NNNN.json at every key read and at the end\n"
+      "  --snapshot-at MS,... also snapshots at these moments of program time\n"
+      "  --png                with --snapshots, also a picture of each (NNNN.png)\n";
+  if (reads_folder) {
+    text +=
+        "  --audio FILE.wav     with --display=none, write the music as played to a WAV\n"
+        "                       file\n"
+        "  --mute               no sound\n"
+        "  --opl=nuked|dosbox|mame|portable\n"
+        "                       the OPL2 emulator the music sounds through (default\n"
+        "                       nuked, the most exact; dosbox and mame cost less CPU;\n"
+        "                       portable is our own, the web edition's)\n";
+  }
+  text +=
+      "  --heap BYTES         conventional memory left for the heap (default 460800)\n"
+      "  -h, --help           this text\n"
+      "  --version            the program's name and version\n"
+      "\n"
+      "Window:\n"
+      "  --scale N            window size as N times the picture (default: the largest\n"
+      "                       that fits the desktop)\n"
+      "  --fullscreen         start full screen (Alt+Enter switches in and out)\n"
+      "  --aspect=4:3|none    4:3: the picture fills the window at a monitor's 4:3\n"
+      "                       (default); none: square pixels at whole multiples\n"
+      "  --scaling=sharp|nearest|smooth\n"
+      "                       sharp (default): whole multiples of each pixel, then a\n"
+      "                       linear filter for the fraction left; nearest: the nearest\n"
+      "                       pixel; smooth: a linear filter\n"
+      "  --dots=9|8           text character cells 9 dots wide (720x400, default) or 8\n"
+      "                       (640x400)\n"
+      "\n"
+      "Terminal:\n"
+      "  --graphics=auto|sixel|kitty|iterm|blocks\n"
+      "                       mode 13h as a picture in that protocol, or in half\n"
+      "                       blocks (auto: what the terminal says it shows)\n"
+      "\n"
+      "Keys of the window (never passed to the program):\n"
+      "  Print Screen         screenshot: the --png picture of the moment, into the\n"
+      "                       pictures folder (xdg-user-dir, else ~/Pictures, else .)\n"
+      "  Pause                sound off and on (Ctrl+Pause is Ctrl-Break)\n"
+      "  Alt+Enter            full screen and back\n"
+      "\n"
+      "Key script tokens, separated by blanks or commas:\n"
+      "  enter esc space tab backspace, up down left right home end pgup pgdn ins del\n"
+      "  f1..f10, a single printable character, chr:HH (a character), ext:HH (an\n"
+      "  extended key's scan code), ctrl-break, wait:MS (later keys arrive MS later).\n"
+      "With --display=none keys come from --keys only.\n";
+  return text;
+}
+
+std::string ExitCodesHelp() {
+  return "Exit codes (besides the program's own):\n"
+         "  64   a bad command line (the bad word is named), or an option the host\n"
+         "       cannot honour (a --scale that does not fit the desktop)\n"
+         "  69   the display cannot be used: no DISPLAY or WAYLAND_DISPLAY for a window,\n"
+         "       a window system that does not answer, no terminal (or one that cannot\n"
+         "       move its cursor) for --display=terminal\n"
+         "  71   cannot go on for want of memory or a thread\n"
+         "  74   an output (--snapshots, --audio, standard output) cannot be written\n"
+         "  124  with --display=none, the program waits for a key --keys cannot give\n"
+         "  128+N ended by signal N (SIGHUP, SIGINT, SIGTERM)\n"
+         "  255  ended by Ctrl-Break or Ctrl-C, or the window was closed\n";
 }
 
 Display ChooseDisplay(Display asked) {
@@ -206,8 +269,25 @@ Display ChooseDisplay(Display asked) {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((x11 && *x11) || (wayland && *wayland)) return Display::kWindow;
-  if (::isatty(0) && ::isatty(1)) return Display::kTerminal;
+  if (::isatty(0) && (::isatty(1) || ::isatty(2))) return Display::kTerminal;
   return Display::kNone;
+}
+
+std::string DisplayUnavailable(Display display) {
+  auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+  };
+  if (display == Display::kWindow && !set("DISPLAY") && !set("WAYLAND_DISPLAY") &&
+      !set("SDL_VIDEODRIVER")) {
+    return "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are not set); use "
+           "--display=terminal or --display=none";
+  }
+  if (display == Display::kTerminal && !(::isatty(0) && (::isatty(1) || ::isatty(2)))) {
+    return "cannot draw in the terminal: standard input and output are not a terminal; use "
+           "--display=window or --display=none";
+  }
+  return {};
 }
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #pragma once
-// The host options that both programs take (the programs themselves take no
-// arguments).
+// The host options that the programs take (the programs themselves take no
+// arguments). magview also takes the folder as its one word that is
+// not an option: `magview DIR` is `magview -C DIR`.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -23,6 +24,10 @@ enum class Aspect { k4x3, kNone };
 // neighbour alone, or a linear filter alone.
 enum class Scaling { kSharp, kNearest, kSmooth };
 
+// The terminal's pictures: asked of the terminal, or one protocol, or half
+// blocks.
+enum class Graphics { kAuto, kSixel, kKitty, kIterm, kBlocks };
+
 struct HostOptions {
   Display display = Display::kAuto;
   std::filesystem::path start_directory = ".";
@@ -42,24 +47,45 @@ struct HostOptions {
   Aspect aspect = Aspect::k4x3;
   Scaling scaling = Scaling::kSharp;
   int dots = 9;
+  // Terminal: how mode 13h is shown (auto: what the terminal answers it has).
+  Graphics graphics = Graphics::kAuto;
   bool help = false;
+  bool version = false;
 };
 
-// Exit code for bad host options: no program path uses it.
+// Exit code for a bad command line (a bad host option, a word the program
+// does not take): no program path uses it.
 inline constexpr int kExitUsage = 64;
+// Exit code when the display asked for (or chosen) cannot be opened at all:
+// no window system to open a window on, no terminal to draw in.
+inline constexpr int kExitNoDisplay = 69;
 
 struct ParsedOptions {
   HostOptions options;
   std::string error;  // empty when the options are sound
 };
 
-ParsedOptions ParseHostOptions(int argc, const char* const* argv);
+// `reads_folder`: the program reads its data from a folder (-C DIR, or DIR
+// alone); a program that reads none refuses both, naming the word.
+ParsedOptions ParseHostOptions(int argc, const char* const* argv, bool reads_folder = true);
 
-std::string HostOptionsHelp(const std::string& program);
+// The host options, as --help lists them, and the key script's words. -C and
+// the sound options only for a program that reads a folder (the reader, the
+// one with music).
+std::string HostOptionsHelp(bool reads_folder = true);
 
-// The display to use when none was asked for: a window where a graphical
-// display is there, else the terminal where standard input and output are
-// one, else none.
+// The exit codes every program shares, as --help lists them.
+std::string ExitCodesHelp();
+
+// The display to use when none was asked for, by where a person is: a window
+// on a desktop (a graphical display is there), else the terminal when
+// standard input is one and standard output or error is too, else none.
 Display ChooseDisplay(Display asked);
+
+// Why `display` (as chosen) cannot be opened at all, for a person: no window
+// system for a window (neither DISPLAY nor WAYLAND_DISPLAY, nor an
+// SDL_VIDEODRIVER asked for), no terminal for the terminal. Empty when it can
+// be tried.
+std::string DisplayUnavailable(Display display);
 
 }  // namespace host

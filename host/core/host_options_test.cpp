@@ -46,6 +46,7 @@ TEST(HostOptions, BadOptionsSayWhatIsWrong) {
       {{"--aspect=16:9"}, "16:9"},
       {{"--dots=10"}, "\"10\""},
       {{"--scaling=blurry"}, "blurry"},
+      {{"--graphics=png"}, "\"png\""},
   };
   for (const Case& c : cases) {
     ParsedOptions parsed = Parse(c.args);
@@ -69,6 +70,9 @@ TEST(HostOptions, WindowOptions) {
   EXPECT_EQ(parsed.options.dots, 8);
   EXPECT_EQ(Parse({"--scaling=nearest"}).options.scaling, Scaling::kNearest);
   EXPECT_EQ(Parse({"--scaling", "smooth"}).options.scaling, Scaling::kSmooth);
+  EXPECT_EQ(defaults.graphics, Graphics::kAuto);
+  EXPECT_EQ(Parse({"--graphics=sixel"}).options.graphics, Graphics::kSixel);
+  EXPECT_EQ(Parse({"--graphics", "blocks"}).options.graphics, Graphics::kBlocks);
 
   parsed = Parse({"--scale=2", "--aspect", "4:3", "--dots", "9"});
   ASSERT_TRUE(parsed.error.empty()) << parsed.error;
@@ -91,6 +95,30 @@ TEST(HostOptions, OplEmulatorByName) {
     ParsedOptions parsed = Parse(c.args);
     ASSERT_TRUE(parsed.error.empty()) << parsed.error;
     EXPECT_EQ(parsed.options.opl, c.emulator) << c.args.back();
+  }
+}
+
+TEST(HostOptions, TheIssueFolderAloneIsDashC) {
+  ParsedOptions parsed = Parse({"examples/issue1", "--display=none"});
+  ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+  EXPECT_EQ(parsed.options.start_directory, "examples/issue1");
+  EXPECT_TRUE(Parse({"--version"}).options.version);
+
+  struct Case {
+    std::vector<const char*> args;
+    bool reads_folder;
+    const char* says;
+  } cases[] = {
+      {{"a", "b"}, true, "one issue folder only, not \"a\" and \"b\""},
+      {{"-C", "a", "b"}, true, "\"b\""},
+      {{"somewhere"}, false, "reads no folder, so \"somewhere\" has no use"},
+      {{"-C", "somewhere"}, false, "reads no folder, so \"-C\" has no use"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> args = c.args;
+    args.insert(args.begin(), "program");
+    parsed = ParseHostOptions(static_cast<int>(args.size()), args.data(), c.reads_folder);
+    EXPECT_NE(parsed.error.find(c.says), std::string::npos) << parsed.error;
   }
 }
 

@@ -12,6 +12,9 @@ class ProgramHost : public platform::HostLink {
   // Opens what the host shows on (window, terminal, audio device); false
   // with a message for the user when it cannot.
   virtual bool Start(std::string* error) = 0;
+  // After a failed Start: true when an option asked for what the host cannot
+  // give (a usage error), false when there was nothing to show on.
+  virtual bool StartRefusedAnOption() const { return false; }
   // Called once the PC has booted, before the program runs.
   virtual void AfterBoot() {}
   // The program has ended: write the rest of the sound, close the window,

@@ -31,6 +31,7 @@ class HeadlessHost : public ProgramHost {
   void WaitForKey(std::uint64_t deadline_us) override;
   void Present() override;
   void KeyTaken(const platform::KeyEntry& key) override;
+  void Busy() override { HaltOnSignalAt(now_us_); }
 
  private:
   void Feed();

@@ -182,6 +182,10 @@ void LiveHost::Present() {
   display_->Show(platform::ShownFrame(), NowMicros());
 }
 
+void LiveHost::Busy() {
+  HaltOnEndSignal();
+}
+
 void LiveHost::KeyTaken(const platform::KeyEntry& key) {
   HaltOnEndSignal();
   const std::uint64_t now = NowMicros();

@@ -35,6 +35,8 @@ class LiveDisplay {
   virtual ~LiveDisplay() = default;
   // False, with a message for the user, when there is nothing to show on.
   virtual bool Open(std::string* error) = 0;
+  // After a failed Open: true when an option asked for what it cannot give.
+  virtual bool OpenRefusedAnOption() const { return false; }
   // Safe to call twice.
   virtual void Close() = 0;
   // A new frame: `vga` is the PC's record of the frame shown
@@ -70,6 +72,7 @@ class LiveHost : public ProgramHost {
   ~LiveHost() override;
 
   bool Start(std::string* error) override;
+  bool StartRefusedAnOption() const override { return display_->OpenRefusedAnOption(); }
   // Program time starts; the keys typed ahead go into the keyboard buffer.
   // The sound device opens (unless muted) at the program's first wait.
   void AfterBoot() override;
@@ -80,6 +83,7 @@ class LiveHost : public ProgramHost {
   void WaitForKey(std::uint64_t deadline_us) override;
   void Present() override;
   void KeyTaken(const platform::KeyEntry& key) override;
+  void Busy() override;
 
  private:
   // Blocks until `until_us`, or (for_key) until the buffer holds a key.

@@ -42,7 +42,8 @@ PictureArea FitPicture(int cols, int rows, double cell_aspect) {
 }
 
 void BuildGraphicsCells(const platform::VgaState& vga, const render::DacTable& dac, ColourMode mode,
-                        int cols, int rows, const PictureArea& area, CellGrid& grid) {
+                        int cols, int rows, const PictureArea& area, CellGrid& grid,
+                        bool half_blocks) {
   using platform::kGraphicsHeight;
   using platform::kGraphicsWidth;
   const std::uint32_t black = TerminalColour(mode, 0);
@@ -51,7 +52,8 @@ void BuildGraphicsCells(const platform::VgaState& vga, const render::DacTable& d
 
   static thread_local std::vector<int> x_first, x_last, y_first, y_last;
   Spans(kGraphicsWidth, area.cols, x_first, x_last);
-  Spans(kGraphicsHeight, area.rows * 2, y_first, y_last);
+  const int pixels_per_cell = half_blocks ? 2 : 1;
+  Spans(kGraphicsHeight, area.rows * pixels_per_cell, y_first, y_last);
   const std::uint8_t* pixels = vga.graphics.data();
   const std::uint32_t* rgb = dac.colours().data();
 
@@ -79,8 +81,12 @@ void BuildGraphicsCells(const platform::VgaState& vga, const render::DacTable& d
     }
   };
   for (int row = 0; row < area.rows; ++row) {
-    average_row(row * 2, upper);
-    average_row(row * 2 + 1, lower);
+    average_row(row * pixels_per_cell, upper);
+    if (half_blocks) {
+      average_row(row * 2 + 1, lower);
+    } else {
+      lower = upper;
+    }
     for (int x = 0; x < area.cols; ++x) {
       Cell& cell = grid.At(area.col + x, area.row + row);
       if (upper[x] == lower[x]) {

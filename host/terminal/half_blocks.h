@@ -21,7 +21,10 @@ struct PictureArea {
 PictureArea FitPicture(int cols, int rows, double cell_aspect = 2.0);
 
 // The picture in `area` of a `cols` x `rows` terminal, black around it.
+// Without `half_blocks` (a character set that lacks them) each cell is one
+// pixel, a blank in its colour.
 void BuildGraphicsCells(const platform::VgaState& vga, const render::DacTable& dac, ColourMode mode,
-                        int cols, int rows, const PictureArea& area, CellGrid& grid);
+                        int cols, int rows, const PictureArea& area, CellGrid& grid,
+                        bool half_blocks = true);
 
 }  // namespace host::terminal

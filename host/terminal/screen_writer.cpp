@@ -62,16 +62,16 @@ bool SameLook(const Cell& a, const Cell& b) {
   return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg && a.blink == b.blink;
 }
 
-void ScreenWriter::Put(const Cell& cell, Pen& pen, ColourMode mode, std::string& out) {
-  if (cell.ch != kUpperHalf || cell.blink) return PutAs(cell, pen, mode, out);
+void ScreenWriter::Put(const Cell& cell, Pen& pen, std::string& out) {
+  if (cell.ch != kUpperHalf || cell.blink) return PutAs(cell, pen, out);
   // An upper half block in fg over bg is a lower half block in bg over fg:
   // whichever needs the shorter colour change (in a picture, often none).
   thread_local std::string upper, lower;
   upper.clear();
   lower.clear();
   Pen upper_pen = pen, lower_pen = pen;
-  PutAs(cell, upper_pen, mode, upper);
-  PutAs(Cell{kLowerHalf, cell.bg, cell.fg, false}, lower_pen, mode, lower);
+  PutAs(cell, upper_pen, upper);
+  PutAs(Cell{kLowerHalf, cell.bg, cell.fg, false}, lower_pen, lower);
   if (lower.size() < upper.size()) {
     out += lower;
     pen = lower_pen;
@@ -81,7 +81,8 @@ void ScreenWriter::Put(const Cell& cell, Pen& pen, ColourMode mode, std::string&
   }
 }
 
-void ScreenWriter::PutAs(const Cell& cell, Pen& pen, ColourMode mode, std::string& out) {
+void ScreenWriter::PutAs(const Cell& cell, Pen& pen, std::string& out) {
+  const ColourMode mode = mode_;
   // A blank needs only its background: its foreground and blink stay as
   // they are, so a run of text broken by blanks keeps one colour change.
   const bool blank = IsBlank(cell);
@@ -114,7 +115,7 @@ void ScreenWriter::PutAs(const Cell& cell, Pen& pen, ColourMode mode, std::strin
     }
     out += 'm';
   }
-  AppendUtf8(out, cell.ch);
+  charset_.Append(cell.ch, pen.acs, out);
 }
 
 void ScreenWriter::MoveTo(int col, int row, std::string& out) {
@@ -153,6 +154,7 @@ void ScreenWriter::Render(const CellGrid& frame, const CursorState& cursor, std:
   const bool whole = !valid_ || shown_.cols != frame.cols || shown_.rows != frame.rows;
   if (whole) {
     out += "\x1b[0m";
+    if (!charset_.utf8()) out += charset_.exit_acs();
     pen_ = Pen{};
     at_col_ = at_row_ = -1;
     shown_.Reset(frame.cols, frame.rows, Cell{});
@@ -167,7 +169,7 @@ void ScreenWriter::Render(const CellGrid& frame, const CursorState& cursor, std:
         // Writing the cells in between may be shorter than a move.
         gap.clear();
         Pen pen = pen_;
-        for (int c = at_col_; c < col; ++c) Put(frame.At(c, row), pen, mode_, gap);
+        for (int c = at_col_; c < col; ++c) Put(frame.At(c, row), pen, gap);
         std::string move;
         MoveTo(col, row, move);
         if (gap.size() <= move.size()) {
@@ -179,7 +181,7 @@ void ScreenWriter::Render(const CellGrid& frame, const CursorState& cursor, std:
       } else {
         MoveTo(col, row, out);
       }
-      Put(cell, pen_, mode_, out);
+      Put(cell, pen_, out);
       // After the last column the cursor waits to wrap (at_col_ == cols).
       at_col_ = col + 1;
     }

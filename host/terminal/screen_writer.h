@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/terminal/cell_grid.h"
+#include "host/terminal/character_set.h"
 #include "host/terminal/terminal_colour.h"
 
 namespace host::terminal {
@@ -19,14 +20,16 @@ struct CursorStrings {
 
 class ScreenWriter {
  public:
-  explicit ScreenWriter(ColourMode mode, CursorStrings cursor = {})
-      : mode_(mode), cursor_strings_(std::move(cursor)) {}
+  explicit ScreenWriter(ColourMode mode, CursorStrings cursor = {}, CharacterSet charset = {})
+      : mode_(mode), cursor_strings_(std::move(cursor)), charset_(std::move(charset)) {}
 
   ColourMode mode() const { return mode_; }
 
   // What the terminal shows is unknown (start, resize): the next frame is
   // written whole.
   void Invalidate() { valid_ = false; }
+  // Something else moved the cursor (a picture written at it).
+  void ForgetCursor() { at_col_ = at_row_ = -1; }
 
   // Appends to `out` the bytes that make the terminal show `frame` with
   // `cursor`. `frame` must be as large as the terminal.
@@ -39,15 +42,17 @@ class ScreenWriter {
     bool fg_known = false, bg_known = false;
     std::uint32_t fg = 0, bg = 0;
     bool blink = false;
+    bool acs = false;  // the line-drawing set on
   };
 
   void MoveTo(int col, int row, std::string& out);
   // Writes `cell` with `pen`, changing it as needed.
-  static void Put(const Cell& cell, Pen& pen, ColourMode mode, std::string& out);
-  static void PutAs(const Cell& cell, Pen& pen, ColourMode mode, std::string& out);
+  void Put(const Cell& cell, Pen& pen, std::string& out);
+  void PutAs(const Cell& cell, Pen& pen, std::string& out);
 
   ColourMode mode_;
   CursorStrings cursor_strings_;
+  CharacterSet charset_;
   bool valid_ = false;
   CellGrid shown_;
   CursorState shown_cursor_;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 #include "host/core/end_signals.h"
@@ -46,13 +47,126 @@ bool TerminalDisplay::Open(std::string* error) {
              ") cannot move its cursor (use --display=none)";
     return false;
   }
-  writer_ = std::make_unique<ScreenWriter>(
-      info_.colour_mode, CursorStrings{info_.hide_cursor, info_.show_cursor, info_.cursor_underline,
-                                       info_.cursor_block});
+  CharacterSet charset(info_.codeset, info_.enter_acs, info_.exit_acs, info_.acs_pairs);
+  half_blocks_ = charset.has_half_blocks();
+  writer_ =
+      std::make_unique<ScreenWriter>(info_.colour_mode,
+                                     CursorStrings{info_.hide_cursor, info_.show_cursor,
+                                                   info_.cursor_underline, info_.cursor_block},
+                                     std::move(charset));
   if (!session_.Open(in_fd_, out_fd_, info_, error)) return false;
   size_ = session_.Size();
   bytes_written_ = 0;
+  QueryPictures();
   Draw();
+  return true;
+}
+
+void TerminalDisplay::QueryPictures() {
+  protocol_ = PictureProtocol::kBlocks;
+  if (graphics_ == Graphics::kBlocks) return;
+  // The cell size (XTWINOPS 16), kitty's graphics (a query that shows
+  // nothing), and the device attributes last: every terminal answers those,
+  // so once they are in, the rest came or will not come.
+  std::string query = "\x1b[16t";
+  if (graphics_ == Graphics::kAuto) query += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+  query += "\x1b[c";
+  if (!session_.Write(query)) return;
+  std::string answers;
+  const std::uint64_t deadline = SteadyMicros() + 200'000;
+  while (answers.find("\x1b[?") == std::string::npos ||
+         answers.find('c', answers.find("\x1b[?")) == std::string::npos) {
+    const std::uint64_t now = SteadyMicros();
+    if (now >= deadline) break;
+    struct pollfd pfd {
+      in_fd_, POLLIN, 0
+    };
+    if (::poll(&pfd, 1, PollTimeout(deadline - now)) <= 0) break;
+    char buffer[512];
+    const ssize_t n = ::read(in_fd_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    answers.append(buffer, static_cast<std::size_t>(n));
+  }
+  // Keys typed meanwhile go on to the program; the answers the decoder drops.
+  decoder_.Feed(answers, SteadyMicros(), keys_);
+
+  int rows_px = 0, cols_px = 0;
+  if (std::sscanf(answers.c_str() + std::min(answers.find("\x1b[6;"), answers.size()),
+                  "\x1b[6;%d;%dt", &rows_px, &cols_px) == 2 &&
+      rows_px > 0 && cols_px > 0) {
+    cell_height_ = rows_px;
+    cell_width_ = cols_px;
+  } else if (size_.pixel_width > 0 && size_.pixel_height > 0) {
+    cell_width_ = size_.pixel_width / size_.cols;
+    cell_height_ = size_.pixel_height / size_.rows;
+  } else {
+    cell_width_ = 8;  // not said: a common cell
+    cell_height_ = 16;
+  }
+  const std::size_t da = answers.find("\x1b[?");
+  bool sixel = false;
+  if (da != std::string::npos) {
+    const std::string attributes = answers.substr(da + 3, answers.find('c', da) - da - 3);
+    sixel = (";" + attributes + ";").find(";4;") != std::string::npos;
+  }
+  const char* program = std::getenv("TERM_PROGRAM");
+  const char* lc_terminal = std::getenv("LC_TERMINAL");
+  const bool iterm = (program && std::string(program) == "iTerm.app") ||
+                     (lc_terminal && std::string(lc_terminal) == "iTerm2");
+  switch (graphics_) {
+    case Graphics::kSixel:
+      protocol_ = PictureProtocol::kSixel;
+      break;
+    case Graphics::kKitty:
+      protocol_ = PictureProtocol::kKitty;
+      break;
+    case Graphics::kIterm:
+      protocol_ = PictureProtocol::kIterm;
+      break;
+    default:
+      if (answers.find("\x1b_Gi=31;OK") != std::string::npos) {
+        protocol_ = PictureProtocol::kKitty;
+      } else if (iterm) {
+        protocol_ = PictureProtocol::kIterm;
+      } else if (sixel) {
+        protocol_ = PictureProtocol::kSixel;
+      }
+  }
+}
+
+bool TerminalDisplay::DrawPicture() {
+  if (protocol_ == PictureProtocol::kBlocks || cell_width_ <= 0) return false;
+  // The last row stays free: a sixel picture down to it would scroll.
+  const int width = size_.cols * cell_width_, height = (size_.rows - 1) * cell_height_;
+  const PictureScale scale = ChoosePictureScale(width, height);
+  if (scale.sx == 0) return false;
+  const std::uint32_t black = TerminalColour(info_.colour_mode, 0);
+  cells_.Reset(size_.cols, size_.rows, Cell{U' ', black, black, false});
+  cursor_ = CursorState{};
+  writer_->Render(cells_, cursor_, out_);
+  render::RenderFrame(*shown_, render::RenderOptions{}, picture_);
+  if (picture_shown_ && picture_.pixels == last_picture_.pixels &&
+      dac_.colours() == last_colours_) {
+    return true;
+  }
+  const int col = (width - scale.width()) / 2 / cell_width_;
+  const int row = (height - scale.height()) / 2 / cell_height_;
+  out_ += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+  switch (protocol_) {
+    case PictureProtocol::kSixel:
+      EncodeSixel(picture_, dac_.colours(), scale, out_);
+      break;
+    case PictureProtocol::kKitty:
+      EncodeKitty(picture_, dac_.colours(), scale, out_);
+      break;
+    default:
+      EncodeIterm(picture_, dac_.colours(), scale, out_);
+      break;
+  }
+  writer_->ForgetCursor();
+  last_picture_ = picture_;
+  last_colours_ = dac_.colours();
+  picture_shown_ = true;
   return true;
 }
 
@@ -77,13 +191,23 @@ void TerminalDisplay::Draw(bool new_frame) {
   if (!session_.is_open() || !shown_) return;  // nothing shown yet: the screen is clear
   out_.clear();
   dac_.Update(shown_->dac);
-  if (shown_->mode == platform::kModeGraphics) {
+  if (shown_->mode == platform::kModeGraphics && DrawPicture()) {
+    last_screen_ = CellGrid{};
+    SetMouse(false);
+  } else if (shown_->mode == platform::kModeGraphics) {
     BuildGraphicsCells(*shown_, dac_, info_.colour_mode, size_.cols, size_.rows,
-                       FitPicture(size_.cols, size_.rows, size_.cell_aspect), cells_);
+                       FitPicture(size_.cols, size_.rows, size_.cell_aspect), cells_, half_blocks_);
     cursor_ = CursorState{};
     last_screen_ = CellGrid{};
     SetMouse(false);
   } else {
+    if (picture_shown_) {
+      // The picture goes: kitty's lies over the cells; the others' cells
+      // are written again.
+      if (protocol_ == PictureProtocol::kKitty) out_ += "\x1b_Ga=d,q=2\x1b\\";
+      writer_->Invalidate();
+      picture_shown_ = false;
+    }
     using platform::kTextColumns;
     using platform::kTextRows;
     BuildTextCells(*shown_, dac_, info_.colour_mode, info_.blink, kTextColumns, kTextRows, screen_,
@@ -116,6 +240,7 @@ void TerminalDisplay::HandleSignals() {
     size_ = session_.Size();
     mouse_ = false;  // a stop turned it off; a resize may need it now
     writer_->Invalidate();
+    picture_shown_ = false;
     Draw();
   }
 }

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "host/core/host_options.h"
 #include "host/live/live_host.h"
 #include "host/render/picture.h"
 #include "host/terminal/key_decoder.h"
+#include "host/terminal/picture_protocols.h"
 #include "host/terminal/screen_view.h"
 #include "host/terminal/screen_writer.h"
 #include "host/terminal/terminal_info.h"
@@ -19,7 +21,8 @@ namespace host::terminal {
 
 class TerminalDisplay : public live::LiveDisplay {
  public:
-  explicit TerminalDisplay(int in_fd = 0, int out_fd = 1) : in_fd_(in_fd), out_fd_(out_fd) {}
+  explicit TerminalDisplay(int in_fd = 0, int out_fd = 1, Graphics graphics = Graphics::kAuto)
+      : in_fd_(in_fd), out_fd_(out_fd), graphics_(graphics) {}
   ~TerminalDisplay() override { Close(); }
 
   bool Open(std::string* error) override;
@@ -39,12 +42,23 @@ class TerminalDisplay : public live::LiveDisplay {
   // `new_frame`: the view follows what changed since the last frame.
   void Draw(bool new_frame = false);
   void SetMouse(bool on);
+  // Asks the terminal (once, at Open, within a short time) for its cell size
+  // in pixels and what pictures it shows; chooses the protocol.
+  void QueryPictures();
+  // Mode 13h as a picture; false when it does not fit (half blocks then).
+  bool DrawPicture();
   void HandleSignals();
   // Reads what the terminal sent; false when it is gone.
   bool ReadInput(std::vector<DecodedKey>& keys);
   void Deliver(std::vector<DecodedKey>& keys, std::vector<live::InputEvent>& out);
 
   int in_fd_, out_fd_;
+  Graphics graphics_;
+  PictureProtocol protocol_ = PictureProtocol::kBlocks;
+  int cell_width_ = 0, cell_height_ = 0;  // pixels, 0 when not known
+  bool picture_shown_ = false;
+  render::IndexedImage picture_, last_picture_;
+  std::array<std::uint32_t, 256> last_colours_{};
   TerminalInfo info_;
   TerminalSession session_;
   std::unique_ptr<ScreenWriter> writer_;
@@ -55,7 +69,9 @@ class TerminalDisplay : public live::LiveDisplay {
   ScreenView view_;
   CellGrid screen_, last_screen_;  // the 80x25 text screen, now and at the last frame
   CursorState screen_cursor_, last_screen_cursor_;
-  bool mouse_ = false;  // the wheel reported (only while the view is clipped)
+  bool mouse_ = false;
+  bool half_blocks_ = true;  // the character set has them (else a pixel a cell)  // the wheel
+                             // reported (only while the view is clipped)
   CellGrid cells_;
   CursorState cursor_;
   std::string out_;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -71,8 +72,8 @@ class DisplayFixture : public ::testing::Test {
   void Type(std::string_view bytes) {
     ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
-  void Open() {
-    display_ = std::make_unique<TerminalDisplay>(slave_, slave_);
+  void Open(Graphics graphics = Graphics::kBlocks) {
+    display_ = std::make_unique<TerminalDisplay>(slave_, slave_, graphics);
     std::string error;
     ASSERT_TRUE(display_->Open(&error)) << error;
   }
@@ -218,6 +219,44 @@ TEST_F(DisplayFixture, Mode13hIsDrawnInHalfBlocks) {
   EXPECT_EQ(model.grid().At(6, 13).bg, 16u);
   EXPECT_EQ(model.grid().At(5, 0).bg, 16u);  // outside the picture
   EXPECT_FALSE(model.cursor_visible());
+}
+
+TEST_F(DisplayFixture, TheTerminalIsAskedOnceWhatPicturesItShowsAndItsAnswersAreNoKeys) {
+  platform::VgaState& vga = platform::Vga();
+  vga.mode = platform::kModeGraphics;
+  vga.graphics.fill(0);
+  std::fill_n(vga.graphics.begin(), 320 * 100, 1);  // the upper half red
+  vga.dac[1] = {63, 0, 0};
+  struct Case {
+    const char* answer;  // empty: the terminal says nothing
+    const char* picture;
+  } cases[] = {
+      // Sixel in the device attributes, cells of 8x16: 640x384 for the picture.
+      {"\x1b[6;16;8t\x1b[?62;4;22c", "\x1bP0;1;0q\"1;1;320;200"},
+      {"\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;22c", "\x1b_Ga=T,f=100"},
+      {"\x1b[?1;2c", "\u2580"},  // neither: half blocks
+      {"", "\u2580"},
+  };
+  for (const Case& c : cases) {
+    std::thread answer([&] {
+      ::usleep(30000);
+      Type(std::string(c.answer) + "a");
+    });
+    const auto start = std::chrono::steady_clock::now();
+    Open(Graphics::kAuto);
+    answer.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+    const std::string asked = Output();
+    EXPECT_NE(asked.find("\x1b[16t\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c"),
+              std::string::npos);
+    std::vector<InputEvent> events = Events();
+    ASSERT_EQ(events.size(), 1u) << c.answer;
+    EXPECT_EQ(events[0].key.name, "a");
+    display_->Show(vga, 0);
+    EXPECT_NE(Output().find(c.picture), std::string::npos) << c.answer;
+    display_->Close();
+    Output();
+  }
 }
 
 }  // namespace

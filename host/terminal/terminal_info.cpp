@@ -1,5 +1,7 @@
 #include "host/terminal/terminal_info.h"
 
+#include "host/terminal/character_set.h"
+
 #include <cstdlib>
 
 // The terminfo low-level interface; term.h defines macros with common
@@ -40,6 +42,7 @@ std::string WithoutPadding(const std::string& s) {
 
 TerminalInfo QueryTerminalInfo(int fd) {
   TerminalInfo info;
+  info.codeset = LocaleCodeset();
   const char* colorterm_env = std::getenv("COLORTERM");
   const std::string colorterm = colorterm_env ? colorterm_env : "";
   int error = 0;
@@ -70,6 +73,11 @@ TerminalInfo QueryTerminalInfo(int fd) {
     // DECSCUSR 0, the terminal's own default shape: terminfo's Se is
     // often a steady block, which is not what the user had.
     info.cursor_reset = "\x1b[0 q";
+  }
+  if (info.codeset != "UTF-8") {
+    info.enter_acs = String("smacs", "");
+    info.exit_acs = String("rmacs", "");
+    info.acs_pairs = String("acsc", "");
   }
   del_curterm(cur_term);
   return info;

@@ -163,7 +163,8 @@ bool TerminalSession::Open(int in_fd, int out_fd, const TerminalInfo& info, std:
 
   enter_ = info.enter_screen + info.hide_cursor + info.clear;
   // The mouse reports off too: the view of a small terminal turns them on.
-  leave_ = info.reset_attributes + info.cursor_reset + info.show_cursor + "\x1b[?1006l\x1b[?1000l";
+  leave_ = info.reset_attributes + info.exit_acs + info.cursor_reset + info.show_cursor +
+           "\x1b[?1006l\x1b[?1000l";
   // Without an alternate screen the program's screen is cleared away, so
   // that what follows the program starts on a clean one.
   leave_ += info.leave_screen.empty() ? info.clear : info.leave_screen;
@@ -265,6 +266,8 @@ TerminalSize TerminalSession::Size() const {
   size.cols = ws.ws_col;
   size.rows = ws.ws_row;
   if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
+    size.pixel_width = ws.ws_xpixel;
+    size.pixel_height = ws.ws_ypixel;
     size.cell_aspect = (static_cast<double>(ws.ws_ypixel) / ws.ws_row) /
                        (static_cast<double>(ws.ws_xpixel) / ws.ws_col);
   }

@@ -21,7 +21,8 @@ namespace host::terminal {
 
 struct TerminalSize {
   int cols = 0, rows = 0;
-  double cell_aspect = 2.0;  // cell height / width, from the pixel size where known
+  int pixel_width = 0, pixel_height = 0;  // of the whole terminal, 0 when not said
+  double cell_aspect = 2.0;               // cell height / width, from the pixel size where known
 };
 
 class TerminalSession {

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "host/keys/bios_keys.h"
+#include "host/render/app_icon.h"
 #include "host/render/png_writer.h"
 #include "host/window/host_keys.h"
 #include "host/window/pictures_folder.h"
@@ -21,6 +22,16 @@ namespace {
 
 using keys::KeyAction;
 using keys::TextToKeys;
+
+// The programs' own icon on the window (and in the task bar).
+void SetIcon(SDL_Window* window) {
+  render::Image icon = render::DrawAppIcon(64);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      icon.pixels.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_XRGB8888);
+  if (!surface) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
 
 std::int64_t SteadyNanos() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -108,6 +119,17 @@ bool WindowDisplay::Open(std::string* error) {
     return false;
   }
   video_initialised_ = true;
+  // With no window system SDL falls back to drivers that show nothing;
+  // those only when SDL_VIDEODRIVER asks for them.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !(asked && *asked)) {
+    *error = "cannot open a window: no window system answers (SDL found only its \"" +
+             std::string(driver) + "\" driver); use --display=terminal or --display=none";
+    Close();
+    return false;
+  }
   // SDL_WaitEvent cannot watch the signal pipe: a thread does, and pushes an
   // event of our own, which wakes the wait from any thread.
   const Uint32 signal_event = SDL_RegisterEvents(1);
@@ -130,6 +152,7 @@ bool WindowDisplay::Open(std::string* error) {
     Close();
     return false;
   }
+  SetIcon(window_);
   if (!SizeWindow(error) || !CreateRenderer(error)) {
     Close();
     return false;
@@ -162,6 +185,7 @@ bool WindowDisplay::SizeWindow(std::string* error) {
   }
   const int fits = FittingScale(config_.aspect, config_.dots, room);
   if (config_.scale && *config_.scale > fits) {
+    refused_option_ = true;
     *error = "--scale " + std::to_string(*config_.scale) + " does not fit the desktop (" +
              std::to_string(usable.w) + "x" + std::to_string(usable.h) +
              "): the largest that fits is --scale " + std::to_string(fits);

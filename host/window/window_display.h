@@ -36,6 +36,7 @@ class WindowDisplay : public live::LiveDisplay {
   WindowDisplay& operator=(const WindowDisplay&) = delete;
 
   bool Open(std::string* error) override;
+  bool OpenRefusedAnOption() const override { return refused_option_; }
   void Close() override;
   void Show(const platform::VgaState& vga, std::uint64_t now_us) override;
   void Update(std::uint64_t now_us) override;
@@ -114,6 +115,7 @@ class WindowDisplay : public live::LiveDisplay {
   int latency_count_ = 0;
   std::int64_t latency_sum_ns_ = 0, latency_max_ns_ = 0;
   std::string renderer_name_;
+  bool refused_option_ = false;
 };
 
 }  // namespace host::window

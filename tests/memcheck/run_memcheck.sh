@@ -47,7 +47,7 @@ walk="down enter pgdn down down esc up enter esc esc"
 memcheck walk "$magview" --display=none -C "$issue" --keys "$walk"
 memcheck walk-with-music "$magview" --display=none -C "$issue" --keys "$walk" \
   --audio "$work/music.wav"
-memcheck twister "$twister" --display=none -C "$work" \
+memcheck twister "$twister" --display=none \
   --keys "wait:1000 a wait:1000 b wait:1000 c"
 
 if ((failures)); then

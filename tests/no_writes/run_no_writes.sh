@@ -56,10 +56,12 @@ changes() {
 }
 
 # A trace that shows the program reading its data, so that an empty list of
-# changes means something.
+# changes means something. Data files are opened by their real path (the
+# folder's links taken), with openat2 where the kernel has it.
 expect_reads() {
   local name=$1 file=$2
-  grep -q -F "\"$file\", O_RDONLY" "$work/$name.trace" || fail "$name: no read of $file in the trace"
+  grep -q -E "\"[^\"]*/$(basename "$file")\", (\\{flags=)?O_RDONLY" "$work/$name.trace" ||
+    fail "$name: no read of $file in the trace"
 }
 
 expect_no_changes() {
@@ -78,7 +80,7 @@ expect_reads walk "$issue/res2/kormalin.ini"
 expect_reads walk "$issue/res2/intro.pcx"
 expect_no_changes walk
 
-traced twister "$twister" --display=none -C "$work" --keys "wait:500 a b c"
+traced twister "$twister" --display=none --keys "wait:500 a b c"
 rc=$?
 [ "$rc" -eq 0 ] || fail "twister: exit code $rc ($(cat "$work/twister.err"))"
 expect_no_changes twister
@@ -86,7 +88,7 @@ expect_no_changes twister
 if command -v script >/dev/null; then
   # script(1) gives the program a terminal; its own typescript goes nowhere.
   command=$(printf '%q ' strace -f -qq -e signal=none -e trace="$calls" -o "$work/terminal.trace" \
-    "$twister" --display=terminal --mute -C "$work" --keys "wait:300 a b c")
+    "$twister" --display=terminal --mute --keys "wait:300 a b c")
   TERM=xterm-256color script -qefc "$command" /dev/null </dev/null >"$work/terminal.out" 2>&1
   rc=$?
   [ "$rc" -eq 0 ] || fail "twister in a terminal: exit code $rc"

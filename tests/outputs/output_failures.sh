@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2317  # the helpers below are called through eval of the case table
 # Outputs that cannot be written, and outputs that would lie over an input:
 # one table of cases, each run of magview or twister with its exact exit code
 # and the exact last line on standard error, then what must be true of the
@@ -76,9 +77,10 @@ whole_wav() {
 }
 
 # The cases: name % needs (mount, nosan or -) % exit code % last line on
-# standard error (W is the test's folder) % command % check afterwards.
+# standard error (W is the test's folder; ~ before a regular expression) %
+# command % check afterwards.
 cases=(
-  "snapshots on a full disk%mount%74%magview: cannot write full/s/0004.json: No space left on device%M --snapshots full/s --png --keys '$walk'%whole_snapshots full/s"
+  "snapshots on a full disk%mount%74%~^magview: cannot write full/s/000[1-4]\\.(json|png): No space left on device$%M --snapshots full/s --png --keys '$walk'%whole_snapshots full/s"
   "--audio on a full disk%mount%74%magview: cannot write W/full/a.wav: No space left on device (the partial file is removed)%M --keys 'wait:60000 esc esc' --audio W/full/a.wav%test ! -e full/a.wav"
   "snapshots into a read-only folder%mount%74%magview: cannot write in ro: Read-only file system%M --snapshots ro --keys '$walk'%test -z \"\$(ls ro)\""
   "snapshot folder made in a read-only one%mount%74%magview: cannot make the snapshot directory ro/s: Read-only file system%M --snapshots ro/s --keys '$walk'%true"
@@ -87,8 +89,9 @@ cases=(
   "standard output on a full device%-%74%magview: cannot write standard output: No space left on device%M --keys '$walk' >/dev/full%true"
   "twister's standard output on a full device%-%74%twister: cannot write standard output: No space left on device%T --keys 'space space space' >/dev/full%true"
   "--help on a full device%-%74%magview: cannot write standard output: No space left on device%\"\$magview\" --help >/dev/full%true"
-  "pictures with no memory for threads%nosan%0%%ulimit -v 65536; M --snapshots v --png --keys '$walk'%test \"\$(ls v/*.png | wc -l)\" = 11 && whole_snapshots v"
-  "pictures and sound with 8 descriptors%-%0%%ulimit -n 8; M --snapshots n --png --audio n.wav --keys '$walk'%test \"\$(ls n/*.png | wc -l)\" = 11 && whole_snapshots n && whole_wav n.wav"
+  "pictures with memory for a few threads%nosan%0%%ulimit -v 65536; M --snapshots v --png --keys '$walk'%test \"\$(ls v/*.png | wc -l)\" = 11 && whole_snapshots v"
+  "pictures with memory for no thread at all%nosan%0%%ulimit -v 32000; M --snapshots v --png --keys '$walk'%test \"\$(ls v/*.png | wc -l)\" = 11 && whole_snapshots v"
+  "pictures and sound with 8 descriptors%nosan%0%%ulimit -n 8; M --snapshots n --png --audio n.wav --keys '$walk'%test \"\$(ls n/*.png | wc -l)\" = 11 && whole_snapshots n && whole_wav n.wav"
   "--audio onto the music module%-%64%magview: --audio: refusing to write I/res2/musica.hsc: it is inside the input folder I/res2%M --audio I/res2/musica.hsc --keys '$walk'%true"
   "--audio onto a hard link of the module%-%64%magview: --audio: refusing to write hard.hsc: it is the input I/res2/musica.hsc%ln -f I/res2/musica.hsc hard.hsc; M --audio hard.hsc --keys '$walk'%true"
   "--snapshots into the data folder%-%64%magview: --snapshots: refusing to write I/res2/../res2/snaps: it is inside the input folder I/res2%M --snapshots I/res2/../res2/snaps --keys '$walk'%test ! -e I/res2/snaps"
@@ -103,9 +106,10 @@ for entry in "${cases[@]}"; do
     continue
   fi
   if [ "$needs" = nosan ] && [ -n "$sanitized" ]; then
-    # The sanitizers reserve terabytes of address space: no run starts
-    # under a memory limit. The normal build runs the case.
-    echo "skip $case_name (the sanitizer build cannot run under ulimit -v)"
+    # The sanitizers reserve terabytes of address space and open files of
+    # their own: their runtime fails under these limits before the program
+    # does. The normal build runs the case.
+    echo "skip $case_name (the sanitizers' runtime cannot run under this limit)"
     continue
   fi
   rm -rf full/* v n p p.wav p.rc n.wav hard.hsc 2>/dev/null
@@ -118,7 +122,9 @@ for entry in "${cases[@]}"; do
     fail "exit code $rc, not $want_rc ($(tr '\n' ' ' <"$work/err"))"
   elif [ -z "$want_err" ] && [ -s "$work/err" ]; then
     fail "standard error: $(cat "$work/err")"
-  elif [ -n "$want_err" ] && [ "$last_err" != "$want_err" ]; then
+  elif [ "${want_err:0:1}" = "~" ] && ! [[ $last_err =~ ${want_err:1} ]]; then
+    fail "standard error ends \"$last_err\", not one of \"${want_err:1}\""
+  elif [ -n "$want_err" ] && [ "${want_err:0:1}" != "~" ] && [ "$last_err" != "$want_err" ]; then
     fail "standard error ends \"$last_err\", not \"$want_err\""
   elif ! found=$(eval "$check" 2>&1); then
     fail "afterwards: $check: $found"

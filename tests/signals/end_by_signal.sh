@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
-# SIGTERM, SIGHUP and SIGINT in every host and in every phase of a run: each
-# case starts a program, waits until its snapshots show it in the phase (a
-# --snapshot-at moment or a key read), sends the signal and checks that the
-# run ends within 2 s with exit code 128 + signal, the reason on standard
-# error, the last snapshot an "exit" one with that code, and per host:
+# SIGTERM, SIGHUP, SIGINT, SIGQUIT and SIGPIPE in every host and in every
+# phase of a run: each case starts a program, waits until its snapshots show
+# it in the phase (a --snapshot-at moment or a key read), sends the signal
+# and checks that the run ends within 2 s with exit code 128 + signal, the
+# reason on standard error, the last snapshot an "exit" one with that code,
+# and per host:
 #   window   (Xvfb)  the sound device (SDL's disk driver) open as it ends;
 #   terminal (tmux)  the same, and the terminal put back: alternate screen
 #                    left, cursor shown, input mode as before, the screen from
 #                    before back;
 #   none             the --audio WAV's header matching its data, and the data
 #                    covering the program time up to the end.
-# All cases run at once. Prints one line per case with the time from the
-# signal to the end of the process (and, where the program's standard output
-# is a file, to the end of its shut-down: the last screen printed). Exit 77
-# (skipped) when Xvfb or tmux is missing and nothing failed.
+# The cases of a wave of signals run at once. Prints one line per case with
+# the time from the signal to the end of the process (and, where the
+# program's standard output is a file, to the end of its shut-down: the last
+# screen printed). Exit 77 (skipped) when Xvfb or tmux is missing and nothing
+# failed.
 #
 #   end_by_signal.sh MAGVIEW TWISTER ISSUE_DIR
 set -uo pipefail
@@ -40,7 +42,6 @@ trap cleanup EXIT
 # The sanitizer build's leak check at exit takes most of a second on its
 # own; its limit is set wider by the build (END_SIGNAL_LIMIT_MS).
 limit_ms=${END_SIGNAL_LIMIT_MS:-2000}
-signals=(TERM HUP INT QUIT PIPE)
 declare -A signal_number=([TERM]=15 [HUP]=1 [INT]=2 [QUIT]=3 [PIPE]=13)
 
 # Phases: program | name | host options | snapshot that marks the phase |
@@ -90,7 +91,7 @@ check_common() {
   [ "$got" = "$want" ] || echo "exit code $got, not $want" >>"$dir/fail"
   grep -qxF -- "$reason" <<<"$err" || echo "no \"$reason\" on standard error" >>"$dir/fail"
   local last
-  last=$(ls "$dir/snapshots" | sort | tail -1)
+  last=$(find "$dir/snapshots" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | tail -1)
   grep -q "\"event\": \"exit\"" "$dir/snapshots/$last" &&
     grep -q "\"exit_code\": $want" "$dir/snapshots/$last" ||
     echo "the last snapshot $last is not the exit with $want" >>"$dir/fail"
@@ -114,7 +115,7 @@ check_wav() {
   [ "$data" = $((size - 44)) ] || echo "audio.wav: data size $data for a file of $size bytes" >>"$dir/fail"
   [ "$data" -gt 0 ] || echo "audio.wav: no sound written" >>"$dir/fail"
   # The sound covers the program time up to the exit snapshot (to the ms).
-  last=$(ls "$dir/snapshots" | sort | tail -1)
+  last=$(find "$dir/snapshots" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | tail -1)
   time_ms=$(grep -o '"time_ms": [0-9]*' "$dir/snapshots/$last" | grep -o '[0-9]*$')
   samples=$((data / 2))
   expected=$((time_ms * 49716 / 1000))
@@ -128,7 +129,8 @@ run_child_case() {
   mkdir -p "$dir"
   local binary=$magview
   [ "$program" = twister ] && binary=$twister
-  local -a args=(--display="$host" -C "$issue" --snapshots "$dir/snapshots")
+  local -a args=(--display="$host" --snapshots "$dir/snapshots")
+  [ "$program" = magview ] && args+=(-C "$issue")
   [ "$host" = window ] && args+=(--scale 1)
   # shellcheck disable=SC2206
   args+=(${options//AUDIO/$dir/audio.wav})
@@ -175,12 +177,13 @@ run_tmux_case() {
   local dir=$1 program=$2 options=$3 marker=$4 settle=$5 mark_text=$6 sig=$7 session=$8
   mkdir -p "$dir"
   local binary=$magview
-  [ "$program" = twister ] && binary=$twister
+  local folder="-C $issue"
+  [ "$program" = twister ] && binary=$twister && folder=""
   cat >"$dir/run.sh" <<EOF
 cd "$dir"
 stty -g > before
 echo BEFORE-THE-RUN
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=device.raw sh -c 'echo \$\$ > pid; exec "$binary" --display=terminal -C "$issue" --snapshots snapshots $options'
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=device.raw sh -c 'echo \$\$ > pid; exec "$binary" --display=terminal $folder --snapshots snapshots $options'
 code=\$?
 echo \$EPOCHREALTIME > ended
 echo \$code > exit
@@ -240,7 +243,8 @@ if command -v Xvfb >/dev/null; then
     nap 0.1
   done
   if [ -s "$work/display" ]; then
-    export DISPLAY=":$(cat "$work/display")"
+    DISPLAY=":$(cat "$work/display")"
+    export DISPLAY
     unset WAYLAND_DISPLAY
     hosts+=(window)
   else
@@ -257,27 +261,52 @@ else
   skipped+=("terminal (no tmux)")
 fi
 
-declare -a case_dirs=() case_names=() case_pids=()
+# Runs case dir $1 as described by $2 (host|program|options|marker|settle|mark|signal|tmux name).
+run_case() {
+  local dir=$1 host program options marker settle mark_text sig name
+  IFS='|' read -r host program options marker settle mark_text sig name <<<"$2"
+  if [ "$host" = terminal ]; then
+    run_tmux_case "$dir" "$program" "$options" "$marker" "$settle" "$mark_text" "$sig" "$name"
+  else
+    run_child_case "$dir" "$host" "$program" "$options" "$marker" "$settle" "$mark_text" "$sig"
+  fi
+}
+
+declare -a case_dirs=() case_names=() case_pids=() case_args=()
 n=0
-for host in "${hosts[@]}"; do
-  if [ "$host" = none ]; then phases=("${headless_phases[@]}"); else phases=("${live_phases[@]}"); fi
-  for phase in "${phases[@]}"; do
-    IFS='|' read -r program name options marker settle mark_text <<<"$phase"
-    for sig in "${signals[@]}"; do
-      n=$((n + 1))
-      dir="$work/c$n"
-      case_dirs+=("$dir")
-      case_names+=("$(printf '%-8s %-7s %-15s SIG%-4s' "$host" "$program" "$name" "$sig")")
-      if [ "$host" = terminal ]; then
-        run_tmux_case "$dir" "$program" "$options" "$marker" "$settle" "$mark_text" "$sig" "c$n" &
-      else
-        run_child_case "$dir" "$host" "$program" "$options" "$marker" "$settle" "$mark_text" "$sig" &
-      fi
-      case_pids+=($!)
+# In two waves of signals: the live hosts keep real time, and a machine
+# loaded by all cases at once puts them behind their phases.
+for wave in "TERM HUP INT" "QUIT PIPE"; do
+  read -ra wave_signals <<<"$wave"
+  for host in "${hosts[@]}"; do
+    if [ "$host" = none ]; then phases=("${headless_phases[@]}"); else phases=("${live_phases[@]}"); fi
+    for phase in "${phases[@]}"; do
+      IFS='|' read -r program name options marker settle mark_text <<<"$phase"
+      for sig in "${wave_signals[@]}"; do
+        n=$((n + 1))
+        dir="$work/c$n"
+        case_dirs+=("$dir")
+        case_names+=("$(printf '%-8s %-7s %-15s SIG%-4s' "$host" "$program" "$name" "$sig")")
+        case_args+=("$host|$program|$options|$marker|$settle|$mark_text|$sig|c$n")
+        run_case "$dir" "${case_args[-1]}" &
+        case_pids+=($!)
+      done
     done
   done
+  wait "${case_pids[@]}"
 done
-wait "${case_pids[@]}"
+
+# A case whose program was not yet in its phase when the snapshot was taken
+# (a loaded machine holds a live host's program behind its clock) has not
+# measured anything: it runs once more, alone.
+for i in "${!case_dirs[@]}"; do
+  dir=${case_dirs[$i]}
+  if [ -s "$dir/fail" ] && ! grep -qv 'not in the phase\|never reached the phase' "$dir/fail"; then
+    echo "again, alone: ${case_names[$i]}"
+    rm -rf "$dir"
+    run_case "$dir" "${case_args[$i]}"
+  fi
+done
 
 failures=0
 for i in "${!case_dirs[@]}"; do

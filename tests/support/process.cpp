@@ -23,6 +23,11 @@ std::string Slurp(const std::string& path) {
 }  // namespace
 
 ProcessResult RunProcess(const std::vector<std::string>& argv) {
+  return RunProcess(argv, nullptr);
+}
+
+ProcessResult RunProcess(const std::vector<std::string>& argv,
+                         const std::function<void(int pid)>& while_running) {
   char out_name[] = "/tmp/kormalinta-out-XXXXXX";
   char err_name[] = "/tmp/kormalinta-err-XXXXXX";
   int out_fd = ::mkstemp(out_name);
@@ -40,6 +45,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv) {
     ::execv(args[0], args.data());
     std::_Exit(127);
   }
+  if (while_running) while_running(pid);
   int status = 0;
   ::waitpid(pid, &status, 0);
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);

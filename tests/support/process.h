@@ -1,5 +1,6 @@
 #pragma once
 // Runs a program of the project as a user would, with its output captured.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,5 +12,8 @@ struct ProcessResult {
 };
 
 ProcessResult RunProcess(const std::vector<std::string>& argv);
+// The same, calling `while_running` with the process id once it started.
+ProcessResult RunProcess(const std::vector<std::string>& argv,
+                         const std::function<void(int pid)>& while_running);
 
 }  // namespace testsupport

@@ -3,8 +3,8 @@
 # are typed with send-keys and the screen is read with capture-pane. Checks
 # what a person sees (start-up line, intro picture, contents menu, article
 # and page counter, closing lines below the prompt) in a large terminal, at
-# 80x24 and at 60x20 (the view of the screen, its note, Shift-arrows), and
-# that the terminal is put back exactly (screen, cursor, input mode) on a
+# 80x24 and shrunk to 60x20 (the view of the screen, its note, Shift-arrows),
+# and that the terminal is put back exactly (screen, cursor, input mode) on a
 # normal end, a break, SIGTERM, the fatal signals (the process still ended by
 # its signal) and around Ctrl-Z and fg. Exit 77 (skipped) only when tmux is
 # missing.
@@ -100,8 +100,8 @@ expect_restored() {
   fi
   if screen | grep -qx "EXIT-$name=$code"; then pass; else fail "$name: exit code not $code"; fi
   if screen | grep -qF "BEFORE-$name"; then pass; else fail "$name: the screen from before is gone"; fi
-  [ "$(pane '#{alternate_on}')" = 0 ] && pass || fail "$name: still on the alternate screen"
-  [ "$(pane '#{cursor_flag}')" = 1 ] && pass || fail "$name: the cursor is hidden"
+  if [ "$(pane '#{alternate_on}')" = 0 ]; then pass; else fail "$name: still on the alternate screen"; fi
+  if [ "$(pane '#{cursor_flag}')" = 1 ]; then pass; else fail "$name: the cursor is hidden"; fi
   sleep 0.2
   if cmp -s "$work/$name.before" "$work/$name.after"; then pass; else
     fail "$name: the input mode differs: $(cat "$work/$name.before") / $(cat "$work/$name.after")"
@@ -109,49 +109,33 @@ expect_restored() {
 }
 
 # --- magview, walked as a reader would, in terminals of three sizes ---
-# COLS x ROWS; at 60x20 the view is moved with Shift-arrows to what it hides.
+# At COLS x ROWS; with THEN_COLS x THEN_ROWS (below 80x24) the terminal
+# shrinks to that in the article, and the view is moved with Shift-arrows to
+# what it hides.
 walk() {
-  local name=$1 cols=$2 rows=$3
+  local name=$1 cols=$2 rows=$3 then_cols=${4:-} then_rows=${5:-}
   local narrow=0
-  ((cols < 80)) && narrow=1
   tm resize-window -t t -x "$cols" -y "$rows"
   start "$name" ./magview -C issue --mute
   expect_screen "$name: start-up line" "Inicializando" 10
-  [ "$(pane '#{alternate_on}')" = 1 ] && pass || fail "$name: magview is not on the alternate screen"
+  if [ "$(pane '#{alternate_on}')" = 1 ]; then pass; else fail "$name: magview is not on the alternate screen"; fi
   expect_screen "$name: intro picture" "▀" 15
-  [ "$(pane '#{cursor_flag}')" = 0 ] && pass || fail "$name: the cursor shows on the intro picture"
+  if [ "$(pane '#{cursor_flag}')" = 0 ]; then pass; else fail "$name: the cursor shows on the intro picture"; fi
   expect_screen "$name: contents menu" "SUMARIO" 30
-  local titles=("Editorial" "El modo texto" "La paleta VGA" "Música FM" "El efecto twister"
-    "ENTER leer")
-  ((narrow)) || titles+=("la revista en disco para tu PC" "KORMALINTA #1")
-  for title in "${titles[@]}"; do
+  for title in "Editorial" "El modo texto" "La paleta VGA" "Música FM" "El efecto twister" \
+    "la revista en disco para tu PC" "ENTER leer" "KORMALINTA #1"; do
     if screen | grep -qF -- "$title"; then pass; else fail "$name: menu: no \"$title\""; fi
   done
   # In colour: the cells carry colours of their own (not the terminal's defaults).
   if tm capture-pane -p -e -t t | grep -qE $'\e\\[[0-9;]*(38|48);5;[0-9]+'; then pass; else
     fail "$name: menu: no colours"
   fi
-  if ((narrow)); then
-    expect_screen "$name: the note" "Rows 7-25, cols 1-60 of 80x25; Shift+arrows move" 5
-    tm send-keys -t t -N 20 S-Right
-    expect_screen "$name: the view moved right" "Rows 7-25, cols 21-80" 5
-    expect_screen "$name: the status row's right end" "KORMALINTA #1" 5
-  fi
   tm send-keys -t t Down
   sleep 0.3
   tm send-keys -t t Enter
-  # Opening an article changes the whole screen: the view shows its last
-  # rows (the status row), Shift-Up the ones above.
-  if ((narrow)); then
-    expect_screen "$name: article" "Por : Marta Quiroga"
-    tm send-keys -t t -N 20 S-Up
-    expect_screen "$name: the view moved up" "Rows 1-19" 5
-  fi
   expect_screen "$name: article" "EL MODO TEXTO, CELDA A CELDA"
-  if ((!narrow)); then
-    if screen | grep -qF "Por : Marta Quiroga"; then pass; else fail "$name: article: no author line"; fi
-  fi
-  # page PAGE: the counter, which a narrow view shows once moved right.
+  if screen | grep -qF "Por : Marta Quiroga"; then pass; else fail "$name: article: no author line"; fi
+  # page PAGE: the counter, which a narrow view shows once moved to it.
   page() {
     ((narrow)) && tm send-keys -t t -N 20 S-Right \; send-keys -t t -N 10 S-Down
     expect_screen "$name: page $1" "Pag : $1/4" 5
@@ -159,12 +143,30 @@ walk() {
   page 1
   tm send-keys -t t Right
   page 2
+  if [ -n "$then_cols" ]; then
+    narrow=1
+    tm resize-window -t t -x "$then_cols" -y "$then_rows"
+    expect_screen "$name: the note" "cols 1-$then_cols of 80x25; Shift+arrows move" 5
+    tm send-keys -t t -N 20 S-Right
+    expect_screen "$name: the view moved right" "cols $((81 - then_cols))-80 of 80x25" 5
+    tm send-keys -t t -N 20 S-Up
+    expect_screen "$name: the view moved up" "Rows 1-$((then_rows - 1))," 5
+    expect_screen "$name: the title bar" "-=[ El modo texto ]=-" 5
+  fi
   tm send-keys -t t PageDown Down
   page 3
   tm send-keys -t t Left Up
   page 1
   tm send-keys -t t Escape
   expect_screen "$name: back in the menu" "SUMARIO" 5
+  if ((narrow)); then
+    tm send-keys -t t -N 20 S-Right
+    expect_screen "$name: the menu's status row, right end" "KORMALINTA #1" 5
+    # Large again: the whole screen, no note.
+    tm resize-window -t t -x "$cols" -y "$rows"
+    expect_screen "$name: the whole menu again" "la revista en disco para tu PC" 5
+    if screen | grep -qF "Shift+arrows"; then fail "$name: a note at full size"; else pass; fi
+  fi
   tm send-keys -t t Escape
   expect_restored "$name" 0
 }
@@ -175,9 +177,17 @@ case "$closing" in
   *"stty -g > walk.after|KORMALINTA #2|·············|EXIT-walk=0|"*) pass ;;
   *) fail "the closing lines are not below the prompt: $closing" ;;
 esac
-walk walk80x24 80 24
-walk walk60x20 60 20
+walk small 80 24 60 20
 tm resize-window -t t -x 100 -y 50
+
+# --- a locale that is not UTF-8: lines through the terminal's line-drawing
+# set, the rest in ASCII, no UTF-8 bytes ---
+start ascii env LC_ALL=C ./magview -C issue --mute
+expect_screen "ascii: contents menu" "SUMARIO" 30
+expect_screen "ascii: letters without accents" "Musica FM" 2
+if screen | LC_ALL=C grep -q $'[\x80-\xff]'; then fail "ascii: bytes beyond ASCII"; else pass; fi
+tm send-keys -t t C-c
+expect_restored ascii 255
 
 # --- the fatal signals: the terminal put back, the process still ended by
 # its signal (as the shell and a parent see it) ---
@@ -189,6 +199,9 @@ sys.exit(128 - code if code < 0 else code)
 PY
 for signal in SEGV ABRT BUS FPE; do
   number=$(kill -l "$signal")
+  # The action there before the terminal's own: the default, or in the
+  # sanitizer build the sanitizers' report and abort.
+  [ -n "${FAULTS_END_BY_ABORT:-}" ] && number=$(kill -l ABRT)
   start "fatal$signal" python3 how_it_ended.py sh -c "'echo \$\$ > pid; exec ./magview -C issue --mute'"
   expect_screen "fatal $signal: intro picture" "▀" 15
   kill "-$signal" "$(cat "$work/pid")"
@@ -204,7 +217,7 @@ tm send-keys -t t C-z
 expect_restored stop 148
 tm send-keys -t t "clear; echo BEFORE-fg; cp stop.before fg.before; fg; echo EXIT-fg=\$?; stty -g > fg.after" Enter
 expect_screen "stop: the screen again after fg" "▀" 5
-[ "$(pane '#{alternate_on}')" = 1 ] && pass || fail "stop: not on the alternate screen after fg"
+if [ "$(pane '#{alternate_on}')" = 1 ]; then pass; else fail "stop: not on the alternate screen after fg"; fi
 tm send-keys -t t C-c
 expect_restored fg 255
 

@@ -14,8 +14,8 @@ work=$(mktemp -d)
 xvfb_pid=
 app_pid=
 cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -23,7 +23,8 @@ trap cleanup EXIT
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
 unset WAYLAND_DISPLAY
 
 # The menu as the program first waits in it.
@@ -48,7 +49,7 @@ sleep 1
 ticks=$(getconf CLK_TCK)
 read -r utime0 stime0 < <(awk '{print $14, $15}' "/proc/$app_pid/stat")
 switches0=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$app_pid/status")
-threads=$(ls "/proc/$app_pid/task" | wc -l)
+threads=$(find "/proc/$app_pid/task" -mindepth 1 -maxdepth 1 | wc -l)
 sleep 10
 read -r utime1 stime1 < <(awk '{print $14, $15}' "/proc/$app_pid/stat")
 switches1=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$app_pid/status")

@@ -7,6 +7,7 @@
 namespace magtool {
 
 CheckReport Checker::Run() {
+  CheckLinks();
   CheckFont();
   const IndexLines where = CheckIndex();
   if (indexRead_) {

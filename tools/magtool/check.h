@@ -34,6 +34,12 @@ struct CheckReport {
   // (start-up, the menu, then each article in menu order).
   std::optional<Finding> stop;
   bool clean() const { return findings.empty(); }
+  bool HasErrors() const {
+    for (const Finding& f : findings) {
+      if (f.level == Finding::Level::kError) return true;
+    }
+    return false;
+  }
 };
 
 // Throws Error when `directory` cannot be read at all.

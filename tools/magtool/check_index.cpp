@@ -1,5 +1,8 @@
 // The index file: read at start-up with the reader's own ReadIndex, then
 // walked line by line as the reader walks it, to say what each line is to it.
+#include <algorithm>
+#include <vector>
+
 #include "reader/magazine_files.h"
 #include "reader/magazine_index.h"
 #include "tools/magtool/checker.h"
@@ -40,6 +43,34 @@ std::string_view NearKeyword(std::string_view line) {
     if (canonical == k && line != k) return k;
   }
   return {};
+}
+
+// Letters to change, add or drop to make `a` into `b`.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1] ? 1 : 0)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// A line written as a section, "[name]", that is none of the keywords: the
+// closest keyword when one is near (a letter or two away), else empty.
+std::string_view ClosestKeyword(std::string_view canonical) {
+  std::string_view best;
+  std::size_t best_distance = 3;
+  for (std::string_view k : kKeywords) {
+    const std::size_t d = EditDistance(canonical, k);
+    if (d < best_distance) best = k, best_distance = d;
+  }
+  return best;
 }
 
 std::string Text(std::string_view s) {
@@ -282,6 +313,16 @@ void Checker::CheckStrayLine(const std::string& line, int lineNo) {
              "case with no blanks; the line is ignored");
   } else if (line == ArticleListEnd) {
     Warn("stray-list-end", file, lineNo, Text(ArticleListEnd) + " with no list open is ignored");
+  } else if (const std::string canonical = Canonical(line);
+             canonical.size() > 2 && canonical.front() == '[' && canonical.back() == ']') {
+    std::string known;
+    for (std::string_view k : kKeywords) known += (known.empty() ? "" : ", ") + Text(k);
+    const std::string_view closest = ClosestKeyword(canonical);
+    Warn("unknown-keyword", file, lineNo,
+         Quote(line) + " is no keyword the reader knows (" + known + ")" +
+             (closest.empty() ? "" : "; did you mean " + Text(closest) + "?") +
+             " The line is ignored, and the line after it is read as any other" +
+             (closest == MusicModuleKeyword ? ": the issue plays no music" : ""));
   }
 }
 

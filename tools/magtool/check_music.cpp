@@ -1,8 +1,10 @@
 // The music module named by the index: loaded at start-up as the reader
 // loads it, then played for a while to hear whether it sounds.
+#include "platform/heap.h"
 #include "reader/data_directory.h"
 #include "reader/music_player.h"
 #include "tools/magtool/checker.h"
+#include "tools/magtool/data_file.h"
 #include "tools/magtool/machine_session.h"
 #include "tools/magtool/music_render.h"
 
@@ -26,12 +28,20 @@ void Checker::CheckMusic() {
         halt->exit_code, "start-up");
     return;
   }
-  const std::optional<Bytes> bytes = RawFile(name);
-  if (!loaded || !bytes) {
+  // Opened as the reader opens it: a named pipe or a device is refused, a
+  // module over one memory block never read.
+  const platform::ResolvedName module = DataFile(name);
+  const std::optional<Bytes> bytes =
+      loaded ? ReadResolved(module, platform::kMaxBlockBytes) : std::nullopt;
+  if (!bytes) {
     Fail("music-not-loaded", file, 0,
-         bytes ? "the reader cannot load the module (" + std::to_string(bytes->size()) +
-                     " bytes; one memory block holds 65535): it runs silent"
-               : "the module is not there: the reader runs silent");
+         module.error != 0
+             ? "the reader cannot open the module (" +
+                   std::string(platform::DosErrorText(module.error)) + "): it runs silent"
+         : module.size > platform::kMaxBlockBytes
+             ? "the reader cannot load the module (" + std::to_string(module.size) +
+                   " bytes; one memory block holds 65535): it runs silent"
+             : "the reader cannot load the module: it runs silent");
     return;
   }
   TempDir temp;

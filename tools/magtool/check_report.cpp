@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/printable_text.h"
 #include "tools/magtool/check.h"
 
 namespace magtool {
@@ -31,25 +32,30 @@ std::string JsonString(std::string_view s) {
 }  // namespace
 
 std::string FormatReport(const CheckReport& report) {
+  // Names and lines from the data are printed with their control bytes
+  // escaped: none reaches the terminal as a command.
+  using platform::PrintableText;
   std::string out;
   for (const Finding& f : report.findings) {
-    std::string where = f.file;
+    std::string where = PrintableText(f.file);
     if (f.line > 0) where += ":" + std::to_string(f.line);
-    out += where + ": " + (f.level == Level::kError ? "error" : "warning") + ": " + f.message;
-    if (!f.phase.empty()) out += " [" + f.phase + "]";
+    out += where + ": " + (f.level == Level::kError ? "error" : "warning") + ": " +
+           PrintableText(f.message);
+    if (!f.phase.empty()) out += " [" + PrintableText(f.phase) + "]";
     out += "\n";
   }
   if (report.stop) {
     out += "magview stops with runtime error " + std::to_string(report.stop->runtimeError) +
-           " at " + report.stop->file + " (" + report.stop->phase + ")\n";
+           " at " + PrintableText(report.stop->file) + " (" + PrintableText(report.stop->phase) +
+           ")\n";
   }
   const std::size_t errors = static_cast<std::size_t>(
       std::count_if(report.findings.begin(), report.findings.end(),
                     [](const Finding& f) { return f.level == Level::kError; }));
   if (report.clean()) {
-    out += report.directory.string() + ": clean\n";
+    out += PrintableText(report.directory.string()) + ": clean\n";
   } else {
-    out += report.directory.string() + ": " + std::to_string(errors) + " error" +
+    out += PrintableText(report.directory.string()) + ": " + std::to_string(errors) + " error" +
            (errors == 1 ? "" : "s") + ", " + std::to_string(report.findings.size() - errors) +
            " warning" + (report.findings.size() - errors == 1 ? "" : "s") + "\n";
   }

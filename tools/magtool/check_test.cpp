@@ -52,6 +52,12 @@ const Broken kBroken[] = {
     {"keyword in another case",
      [](auto& i) { Put(i, "kormalin.ini", "[Intro_img]\r\nintro.pcx\r\n" + Index(kList, "")); },
      "keyword-not-recognised", "res2/kormalin.ini", 1, 0},
+    {"a misspelt keyword",
+     [](auto& i) {
+       Put(i, "kormalin.ini",
+           Index(kList, "[intro_img]\r\nintro.pcx\r\n[sounds]\r\nmusica.hsc\r\n"));
+     },
+     "unknown-keyword", "res2/kormalin.ini", 3, 0},
     {"keyword with a blank",
      [](auto& i) {
        Put(i, "kormalin.ini",

@@ -2,6 +2,7 @@
 
 #include "platform/dos_file.h"
 #include "reader/data_directory.h"
+#include "tools/magtool/data_file.h"
 #include "tools/magtool/machine_session.h"
 
 namespace magtool {
@@ -56,22 +57,31 @@ std::string Checker::Shown(std::string_view name) const {
   return "res2/" + Cp437ToUtf8(name);
 }
 
-std::optional<Bytes> Checker::RawFile(std::string_view name) {
+platform::ResolvedName Checker::DataFile(std::string_view name) {
   const std::string dos = reader::DataFilePath(name).str();
-  const platform::ResolvedName resolved = platform::ResolveDosName(dos, dir_);
-  if (resolved.error != 0) return std::nullopt;
-  if (resolved.case_differs && !caseNoted_.contains(dos)) {
-    caseNoted_.insert(dos);
+  platform::ResolvedName resolved = platform::ResolveDosName(dos, dir_);
+  if (!noted_.insert(dos).second) return resolved;
+  // Links out are said by CheckLinks, as they are found in the folder.
+  if (resolved.error == platform::kErrorAccessDenied) {
+    Fail("not-a-file", Shown(name), 0,
+         "not a plain file (a directory, a named pipe or a device): the reader refuses it "
+         "(access denied)");
+  } else if (resolved.error == 0 && resolved.size > kMaxCheckedBytes) {
+    Warn("too-large", Shown(name), 0,
+         std::to_string(resolved.size) + " bytes: not checked (magtool reads data files of up to " +
+             std::to_string(kMaxCheckedBytes >> 20) +
+             " MB; the reader reads it for as long as it " + "takes)");
+  } else if (resolved.error == 0 && resolved.case_differs) {
     Warn("name-case", Shown(name), 0,
          "found as " + Quote(fs::relative(resolved.host_path, dir_).string()) +
              ", which matches only without regard to letter case (DOS does not mind, but "
              "keep the names alike)");
   }
-  try {
-    return ReadFile(resolved.host_path);
-  } catch (const Error&) {
-    return std::nullopt;
-  }
+  return resolved;
+}
+
+std::optional<Bytes> Checker::RawFile(std::string_view name) {
+  return ReadResolved(DataFile(name), kMaxCheckedBytes);
 }
 
 std::optional<std::vector<std::string>> Checker::ReaderLinesOfFile(std::string_view name) {

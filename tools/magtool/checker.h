@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_file.h"
 #include "reader/magazine_index.h"
 #include "tools/magtool/check.h"
 #include "tools/magtool/common.h"
@@ -59,9 +60,16 @@ class Checker {
   // "res2/NAME", for the findings.
   std::string Shown(std::string_view name) const;
 
-  // The file's bytes when the reader would find it; notes a name that
-  // matches only without regard to case.
+  // Data file `name` opened as the reader opens it; notes (once) one that is
+  // not a plain file, too large to check, or matches only without regard to
+  // case.
+  platform::ResolvedName DataFile(std::string_view name);
+  // Its bytes when the reader would find it.
   std::optional<Bytes> RawFile(std::string_view name);
+
+  // check_links.cpp: symbolic links that lead out of the data folder, and
+  // the data folder itself a link out of the issue.
+  void CheckLinks();
 
   // The lines of data file `name` as the reader's line reader gives them;
   // nullopt when it stops.
@@ -106,7 +114,7 @@ class Checker {
   fs::path dir_;
   CheckOptions options_;
   CheckReport report_;
-  std::set<std::string> caseNoted_;
+  std::set<std::string> noted_;  // data names already noted
   bool indexRead_ = false;
 };
 

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <map>
-#include <random>
 
 #include "host/core/key_script.h"
 #include "host/core/snapshot_writer.h"
@@ -10,14 +9,17 @@
 #include "host/headless/headless_host.h"
 #include "music/resident_player.h"
 #include "platform/dos_file.h"
+#include "platform/heap.h"
 #include "platform/vga_state.h"
 #include "reader/article_file.h"
 #include "reader/data_directory.h"
 #include "reader/magazine_files.h"
 #include "reader/magazine_index.h"
 #include "reader/program_flow.h"
+#include "tools/magtool/data_file.h"
 #include "tools/magtool/machine_session.h"
 #include "tools/magtool/music_render.h"
+#include "tools/magtool/output_folder.h"
 #include "tools/magtool/pcx.h"
 #include "tools/magtool/screen.h"
 #include "tools/magtool/web_assets.h"
@@ -231,27 +233,14 @@ std::string ScreenBlock(const std::string& label, bool music, const std::string&
   return s + "</nav>\n";
 }
 
-void ReplaceDirectory(const fs::path& temp, const fs::path& out) {
+// An earlier export (it holds the marker file) or an empty folder may be
+// replaced; anything else at `out` is the user's.
+void CheckReplaceable(const fs::path& out) {
   std::error_code ec;
-  if (fs::exists(out, ec)) {
-    if (!fs::is_directory(out, ec) ||
-        (!fs::exists(out / kMarkerFile, ec) && !fs::is_empty(out, ec)))
-      throw Error(out.string() + ": exists and is not an earlier export; choose another folder");
-    std::random_device random;
-    const fs::path old =
-        out.parent_path() / ("." + out.filename().string() + ".old-" + std::to_string(random()));
-    fs::rename(out, old, ec);
-    if (ec) throw Error(out.string() + ": cannot be replaced (" + ec.message() + ")");
-    fs::rename(temp, out, ec);
-    if (ec) {
-      fs::rename(old, out);
-      throw Error(out.string() + ": cannot be written (" + ec.message() + ")");
-    }
-    fs::remove_all(old, ec);
-    return;
-  }
-  fs::rename(temp, out, ec);
-  if (ec) throw Error(out.string() + ": cannot be written (" + ec.message() + ")");
+  if (!fs::exists(fs::symlink_status(out, ec))) return;
+  if (!fs::is_directory(fs::symlink_status(out, ec)) ||
+      (!fs::exists(out / kMarkerFile, ec) && !fs::is_empty(out, ec)))
+    throw Error(out.string() + ": exists and is not an earlier export; choose another folder");
 }
 
 }  // namespace
@@ -263,8 +252,13 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
   std::error_code ec;
   if (!fs::is_directory(issue, ec)) throw Error(issue.string() + ": not a directory");
   const fs::path outAbs = fs::absolute(out);
-  if (fs::exists(outAbs, ec) && fs::equivalent(outAbs, issue, ec))
-    throw Error("the export cannot go into the issue's own folder");
+  CheckReplaceable(outAbs);
+  // The site is made beside its place and moved there when complete; it may
+  // not replace or hold what it is made from.
+  std::vector<fs::path> inputs = IssueDataFolders(issue);
+  if (!options.executable.empty()) inputs.push_back(options.executable);
+  OutputFolder folder(outAbs, inputs);
+  const fs::path& site = folder.path();
 
   // What there is to show: the articles and their pages, read by the reader.
   say("reading the issue");
@@ -321,35 +315,21 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
                 ")");
   const int closing = recording.Record();
 
-  // The site is made beside its place and moved there when complete.
-  fs::create_directories(outAbs.parent_path(), ec);
-  std::random_device random;
-  const fs::path site = outAbs.parent_path() /
-                        ("." + outAbs.filename().string() + ".tmp-" + std::to_string(random()));
-  if (!fs::create_directory(site, ec))
-    throw Error(site.string() + ": cannot be made (" + ec.message() + ")");
-  struct Cleanup {
-    fs::path dir;
-    ~Cleanup() {
-      std::error_code e;
-      fs::remove_all(dir, e);
-    }
-  } cleanup{site};
-
   ExportResult result;
   result.articles = count;
   // The music, played by the player, as the reader plays it.
   const std::string musicName = reader::MagazineIndex.musicModule.str();
   if (options.musicSeconds > 0 && !musicName.empty()) {
-    const platform::ResolvedName resolved =
-        platform::ResolveDosName(reader::DataFilePath(musicName).view(), issue);
-    if (resolved.error == 0) {
+    // Opened and limited as the reader opens and loads it.
+    const std::optional<Bytes> module =
+        ReadResolved(platform::ResolveDosName(reader::DataFilePath(musicName).view(), issue),
+                     platform::kMaxBlockBytes);
+    if (module) {
       say("rendering " + std::to_string(static_cast<int>(options.musicSeconds)) + " s of music");
       MusicRenderOptions render;
       render.seconds = options.musicSeconds;
       render.fadeOut = true;
-      const MusicRenderResult music =
-          RenderMusic(ReadFile(resolved.host_path), site / "musica.wav", render);
+      const MusicRenderResult music = RenderMusic(*module, site / "musica.wav", render);
       result.music = music.loaded && !music.silent;
       if (music.loaded && music.silent) fs::remove(site / "musica.wav", ec);
     }
@@ -414,9 +394,9 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
           ",\n  intro: " + (recording.haveIntro ? Js("intro.png") : std::string("null")) +
           ",\n  music: " + (result.music ? Js("musica.wav") : std::string("null")) + "\n};\n";
   result.screens = static_cast<int>(recording.screens.size());
-  WriteFileAtomic(site / "issue.js", data);
-  WriteFileAtomic(site / "viewer.js", std::string(kViewerJs));
-  WriteFileAtomic(site / "style.css", std::string(kStyleCss));
+  folder.Write("issue.js", data);
+  folder.Write("viewer.js", std::string(kViewerJs));
+  folder.Write("style.css", std::string(kStyleCss));
 
   // index.html: the intro, the menu and the closing screen.
   std::string contents =
@@ -435,9 +415,8 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
           ? "<div id=\"intro\" class=\"screen intro\" hidden><img src=\"intro.png\" "
             "width=\"320\" height=\"200\" alt=\"La imagen de entrada del número\"></div>\n"
           : std::string();
-  WriteFileAtomic(
-      site / "index.html",
-      PageShell("Sumario", "menu", ScreenBlock("El sumario", result.music, intro) + contents));
+  folder.Write("index.html", PageShell("Sumario", "menu",
+                                       ScreenBlock("El sumario", result.music, intro) + contents));
 
   for (int k = 1; k <= count; ++k) {
     char page[32];
@@ -456,12 +435,11 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
         "<p class=\"help\">Flechas: pasar página · Esc: volver al sumario. Con el ratón: un clic "
         "en la "
         "mitad derecha pasa página, en la izquierda vuelve.</p>\n</section>\n</main>\n";
-    WriteFileAtomic(site / page,
-                    PageShell(title, "article\" data-article=\"" + std::to_string(k),
-                              ScreenBlock("Página del artículo " + title, result.music) + text));
+    folder.Write(page, PageShell(title, "article\" data-article=\"" + std::to_string(k),
+                                 ScreenBlock("Página del artículo " + title, result.music) + text));
   }
-  WriteFileAtomic(site / kMarkerFile, std::string("made by magtool export html\n"));
-  ReplaceDirectory(site, outAbs);
+  folder.Write(kMarkerFile, std::string("made by magtool export html\n"));
+  folder.Commit();
   return result;
 }
 

@@ -65,6 +65,42 @@ TEST(Export, ReplacesAnEarlierExportButNoOtherFolder) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
 
+// An export never replaces the issue it is made from, nor a folder that
+// holds it (an earlier export with the issue copied into it).
+TEST(Export, AnExportOverItsOwnInputIsRefusedAndRemovesNothing) {
+  TempDir dir;
+  ExportOptions options;
+  options.musicSeconds = 0;
+  const fs::path site = dir.path() / "site";
+  ExportHtml(testing::kSampleIssue, site, options);
+  fs::copy(testing::kSampleIssue, site / "issue", fs::copy_options::recursive);
+  const std::string index = testing::ReadBytes(site / "issue" / "res2" / "kormalin.ini");
+  struct Case {
+    fs::path issue, out;
+    std::string message;
+  };
+  const Case cases[] = {
+      {site / "issue", site,
+       "refusing to write " + site.string() + ": it holds the input " +
+           (site / "issue" / "res2").string()},
+      {site / "issue", site / "issue" / "res2" / "web",
+       "refusing to write " + (site / "issue" / "res2" / "web").string() +
+           ": it is inside the input folder " + (site / "issue" / "res2").string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    try {
+      ExportHtml(c.issue, c.out, options);
+      ADD_FAILURE() << "not refused";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+    EXPECT_EQ(testing::ReadBytes(site / "issue" / "res2" / "kormalin.ini"), index);
+    EXPECT_FALSE(fs::exists(site / "issue" / "res2" / "web"));
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
 TEST(Export, AnIssueMagviewStopsOnIsRefused) {
   testing::IssueCopy issue;
   fs::remove(issue.res2("kormali2.bin"));

@@ -313,6 +313,25 @@ ConsoleFont ParseConsoleFont(const Bytes& input, const std::string& name) {
   return font;
 }
 
+ConsoleFont ParseFallbackFont(const Bytes& bytes, const std::string& name) {
+  const bool gzip = bytes.size() >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B;
+  if (bytes.size() != kFontFileBytes || gzip) return ParseConsoleFont(bytes, name);
+  try {
+    return ParseConsoleFont(bytes, name);  // a PSF or BDF that happens to be 4096 bytes
+  } catch (const Error&) {
+  }
+  // A magazine font: glyph c is the code page's character c (byte 00h has
+  // none).
+  ConsoleFont font;
+  font.name = name;
+  for (int c = 0; c < kFontGlyphs; ++c) {
+    font.glyphs.emplace_back(bytes.begin() + c * kGlyphRows, bytes.begin() + (c + 1) * kGlyphRows);
+    const char32_t cp = platform::Cp437ToUnicode(static_cast<std::uint8_t>(c));
+    if (cp != 0) font.byChar[cp] = {c, true};
+  }
+  return font;
+}
+
 FontConversion ConvertToCodePage437(const std::vector<ConsoleFont>& fonts) {
   FontConversion out;
   out.font.assign(kFontFileBytes, 0);

@@ -35,6 +35,10 @@ struct ConsoleFont {
 // any of them gzip-compressed.
 ConsoleFont ParseConsoleFont(const Bytes& bytes, const std::string& name);
 
+// A font to take missing characters from: any font ParseConsoleFont reads,
+// or a 4096-byte magazine font (its glyphs in code page 437 order).
+ConsoleFont ParseFallbackFont(const Bytes& bytes, const std::string& name);
+
 struct FontConversion {
   Bytes font;                      // 4096 bytes
   std::vector<std::string> notes;  // every substitution and blank

@@ -113,6 +113,28 @@ TEST(Font, MissingCharactersComeFromFallbacksOrAreReported) {
   EXPECT_EQ(out.notes.size(), 253u);
 }
 
+TEST(Font, AMagazineFontCanBeTheFallback) {
+  // A PSF1 font with "A" alone, completed from the built-in 4096-byte font.
+  Bytes psf1{0x36, 0x04, 0x02, 16};
+  Bytes a(16, 0);
+  a[4] = 0x18;
+  psf1.insert(psf1.end(), a.begin(), a.end());
+  for (int g = 1; g < 256; ++g) psf1.insert(psf1.end(), 16, 0);
+  auto u16 = [&](std::uint16_t v) { psf1.push_back(v & 0xFF), psf1.push_back(v >> 8); };
+  u16('A'), u16(0xFFFF);
+  for (int g = 1; g < 256; ++g) u16(0xFFFF);
+  const Bytes builtin = Builtin();
+  const FontConversion out = ConvertToCodePage437(
+      {ParseConsoleFont(psf1, "small.psf"), ParseFallbackFont(builtin, "fe_8x16.fnt")});
+  Bytes expected = builtin;
+  std::fill_n(expected.begin(), 16, 0);  // byte 00h is always blank
+  std::copy(a.begin(), a.end(), expected.begin() + 'A' * 16);
+  EXPECT_EQ(out.font, expected);
+  EXPECT_EQ(out.found, 1);  // from the first font; the rest from the fallback
+  EXPECT_EQ(out.substituted, 254);
+  EXPECT_EQ(out.blank, 0);
+}
+
 TEST(Font, BdfGlyphsSitOnTheBaseline) {
   const std::string bdf =
       "STARTFONT 2.1\nFONT test\nSIZE 16 75 75\nFONTBOUNDINGBOX 8 16 0 -4\n"

@@ -12,6 +12,7 @@
 #include "tools/magtool/article.h"
 #include "tools/magtool/font.h"
 #include "tools/magtool/machine_session.h"
+#include "tools/magtool/output_folder.h"
 #include "tools/magtool/png_io.h"
 #include "tools/magtool/screen.h"
 
@@ -45,6 +46,78 @@ struct Output {
   Bytes bytes;
 };
 
+bool IsDos83(const std::u32string& name) {
+  const std::size_t dot = name.find(U'.');
+  if (dot == std::u32string::npos) return !name.empty() && name.size() <= 8;
+  return dot >= 1 && dot <= 8 && name.size() - dot - 1 <= 3 &&
+         name.find(U'.', dot + 1) == std::u32string::npos;
+}
+
+// The file names the index lists (the intro picture, the music, each
+// article), checked against DOS's 8.3 rule before the reader reads them: a
+// name over 12 characters is cut by the reader, and would no longer name its
+// source, so it is an error that names both the index line and the source.
+void CheckDosNames(const std::vector<std::string>& lines, const fs::path& source,
+                   Diagnostics& found) {
+  using namespace std::string_literals;
+  auto blanks_off = [](std::string text) {
+    while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  };
+  auto check = [&](const std::string& name, std::size_t n, const char* source_dir) {
+    std::u32string chars;                  // one character of the code page for each
+    if (!DecodeUtf8(name, chars)) return;  // said where the line is encoded
+    if (chars.empty() || IsDos83(chars)) return;
+    if (!DataNameProblem(name).empty()) return;  // refused below for leaving the folder
+    std::string from;
+    if (source_dir) {
+      const std::string prefix = source_dir == std::string_view(".") ? "" : source_dir + "/"s;
+      for (const std::string& candidate : {name, Stem(name) + ".txt", Stem(name) + ".png"}) {
+        if (auto path = FindIgnoringCase(source / source_dir, candidate)) {
+          from = prefix + path->filename().string();
+          break;
+        }
+      }
+    }
+    const std::string rule =
+        "DOS names a file with at most 8 characters, a dot and at most 3 more (8.3)";
+    const int line = static_cast<int>(n) + 1;
+    if (chars.size() > reader::FileNameLength) {
+      std::string kept;
+      for (std::size_t i = 0; i < reader::FileNameLength; ++i) AppendUtf8(kept, chars[i]);
+      found.Error(kIndexFile, line, 0,
+                  "the file name " + name + (from.empty() ? "" : " (from " + from + ")") + " has " +
+                      std::to_string(chars.size()) + " characters: " + rule +
+                      ", and the reader keeps " + std::to_string(reader::FileNameLength) +
+                      ", so it would open " + kept);
+    } else {
+      found.Warning(kIndexFile, line, 0,
+                    "the file name " + name + " is not an 8.3 name: " + rule +
+                        "; this reader opens it, DOS would not");
+    }
+  };
+  bool in_list = false;
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const std::string& line = lines[n];
+    if (in_list) {
+      const std::string item = blanks_off(line);
+      if (item == reader::ArticleListEnd) {
+        in_list = false;
+      } else {
+        const std::size_t lt = item.find('<');
+        check(blanks_off(lt == std::string::npos ? item : item.substr(lt + 1)), n, "articles");
+      }
+    } else if (line == reader::ArticleListStart) {
+      in_list = true;
+    } else if ((line == reader::IntroPictureKeyword || line == reader::MusicModuleKeyword) &&
+               n + 1 < lines.size()) {
+      ++n;
+      check(lines[n], n, line == reader::IntroPictureKeyword ? "." : nullptr);
+    }
+  }
+}
+
 }  // namespace
 
 bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions& options,
@@ -68,6 +141,7 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
     for (std::size_t n = 0; n < lines.size(); ++n) {
       index += PlainLineToCp437(lines[n], kIndexFile, static_cast<int>(n) + 1, found) + "\r\n";
     }
+    CheckDosNames(lines, source, found);
   }
   if (found.HasErrors()) {
     diagnostics.Append(found);
@@ -91,6 +165,25 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
       articleNames.push_back(reader::MagazineIndex.articles[k].fileName.str());
     introName = reader::MagazineIndex.introPicture.str();
     musicName = reader::MagazineIndex.musicModule.str();
+  }
+
+  // Every name the index gives is held to the reader's rule before any
+  // source is looked for by it or anything is written: none may leave the
+  // data folder.
+  std::vector<std::string> named = articleNames;
+  named.push_back(introName);
+  named.push_back(musicName);
+  for (const std::string& name : named) {
+    const std::string problem = name.empty() ? std::string() : DataNameProblem(name);
+    if (!problem.empty()) {
+      found.Error("kormalin.ini", 0, 0,
+                  "the file name " + Cp437ToUtf8(name) + " leaves the data folder (" + problem +
+                      "): the reader refuses it as \"path not found\"");
+    }
+  }
+  if (found.HasErrors()) {
+    diagnostics.Append(found);
+    return false;
   }
 
   // Articles.
@@ -220,11 +313,12 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
 
   diagnostics.Append(found);
   if (found.HasErrors()) return false;
-  fs::create_directories(out / "res2", ec);
-  if (ec) throw Error((out / "res2").string() + ": cannot be made (" + ec.message() + ")");
-  if (fs::equivalent(out / "res2", source, ec))
-    throw Error("the issue cannot be built into its own source folder");
-  for (const Output& o : outputs) WriteFileAtomic(out / "res2" / o.name, o.bytes, inputs);
+  // res2/ is made anew beside the old one, with the files of the old one
+  // this build does not make, and put in its place when complete.
+  OutputFolder res2(out / "res2", inputs);
+  for (const Output& o : outputs) res2.Write(o.name, o.bytes);
+  res2.KeepTheRest();
+  res2.Commit();
   return true;
 }
 

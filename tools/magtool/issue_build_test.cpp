@@ -1,6 +1,8 @@
 // magtool build and new: issues made from sources.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/support/process.h"
 #include "tools/magtool/check.h"
 #include "tools/magtool/issue_build.h"
@@ -46,6 +48,84 @@ TEST(Build, ASourceWithErrorsWritesNothing) {
   EXPECT_EQ(d.items[0].file, "articles/editor.txt");
   EXPECT_EQ(d.items[0].line, 3);
   EXPECT_FALSE(fs::exists(out.path() / "res2"));
+}
+
+// A name in the index that would leave the data folder is refused before
+// any source is looked for by it or anything is written, wherever it points.
+TEST(Build, ANameThatLeavesTheDataFolderWritesNothing) {
+  struct Case {
+    std::string line;  // the article line of the index
+    std::string name, problem;
+  };
+  const Case cases[] = {
+      {"Editorial <../../X.TXT", "../../X.TXT", "a \"..\" component"},
+      {"Editorial <..\\..\\X.TXT", "..\\..\\X.TXT", "a \"..\" component"},
+      {"Editorial </tmp/X.TXT", "/tmp/X.TXT", "an absolute name"},
+      {"Editorial <C:X.TXT", "C:X.TXT", "a drive or a device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    const fs::path src = dir.path() / "src", out = dir.path() / "out";
+    fs::copy(testing::kSampleSources, src, fs::copy_options::recursive);
+    fs::copy(testing::kSampleIssue / "res2" / "fe_8x16.fnt", src / "fe_8x16.fnt");
+    std::string index = testing::ReadBytes(src / "kormalin.ini");
+    index.replace(index.find("Editorial <EDITOR.TXT"), 21, c.line);
+    testing::WriteBytes(src / "kormalin.ini", index);
+    // What the name reaches from the output and from the articles.
+    testing::WriteBytes(dir.path() / "X.TXT", "Ana\nT\nprecious\n");
+    Diagnostics d;
+    EXPECT_FALSE(BuildIssue(src, out, {}, d));
+    ASSERT_EQ(d.items.size(), 1u);
+    EXPECT_EQ(d.items[0].Text(), "kormalin.ini: error: the file name " + c.name +
+                                     " leaves the data folder (" + c.problem +
+                                     "): the reader refuses it as \"path not found\"");
+    EXPECT_EQ(testing::ReadBytes(dir.path() / "X.TXT"), "Ana\nT\nprecious\n");
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+// `magtool build` exits 1 for errors only: a warning is printed and the issue
+// is built.
+TEST(Build, ExitsNonZeroOnlyForErrors) {
+  struct Case {
+    const char* fault;
+    std::function<void(const fs::path& src)> make;
+    int exit_code;
+    const char* says;  // on standard output (the check) or error (the build)
+  } cases[] = {
+      {"a misspelt keyword",
+       [](const fs::path& src) {
+         std::string index = ReadTextFile(src / "kormalin.ini");
+         index.replace(index.find("[sound]"), 7, "[sounds]");
+         testing::WriteBytes(src / "kormalin.ini", index);
+       },
+       0, "res2/kormalin.ini:12: warning: \"[sounds]\" is no keyword the reader knows"},
+      {"a name over 8.3",
+       [](const fs::path& src) {
+         std::string index = ReadTextFile(src / "kormalin.ini");
+         index.replace(index.find("<EDITOR.TXT"), 11, "<EDITORIAL_LARGO.TXT");
+         testing::WriteBytes(src / "kormalin.ini", index);
+         fs::rename(src / "articles" / "editor.txt", src / "articles" / "editorial_largo.txt");
+       },
+       1,
+       "kormalin.ini:16: error: the file name EDITORIAL_LARGO.TXT (from "
+       "articles/editorial_largo.txt) has 19 characters: DOS names a file with at most 8 "
+       "characters, a dot and at most 3 more (8.3), and the reader keeps 12, so it would open "
+       "EDITORIAL_LA"},
+  };
+  for (const Case& c : cases) {
+    TempDir src, out;
+    fs::copy(testing::kSampleSources, src.path(), fs::copy_options::recursive);
+    fs::copy(testing::kSampleIssue / "res2" / "fe_8x16.fnt", src.path() / "fe_8x16.fnt");
+    c.make(src.path());
+    const auto run =
+        testsupport::RunProcess({MAGTOOL_PATH, "build", src.path().string(), out.path().string()});
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.fault << ": " << run.err;
+    EXPECT_NE((run.out + run.err).find(c.says), std::string::npos)
+        << c.fault << ": " << run.out << run.err;
+    EXPECT_EQ(fs::exists(out.path() / "res2" / "kormalin.ini"), c.exit_code == 0) << c.fault;
+  }
 }
 
 TEST(New, ANewIssueIsCleanAndOpensInMagview) {

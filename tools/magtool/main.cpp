@@ -4,8 +4,29 @@
 // `magtool SUBCOMMAND --help`.
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "host/core/output_file.h"
+#include "kormalinta/version.h"
 #include "tools/magtool/commands/command_support.h"
 #include "tools/magtool/commands/commands.h"
+
+namespace {
+
+// A bad command line: exit code 64, as magview's and twister's.
+constexpr int kExitUsage = 64;
+
+std::string SubcommandNames(const CLI::App& app) {
+  std::string names;
+  for (const CLI::App* sub : app.get_subcommands({})) {
+    names += (names.empty() ? "" : ", ") + sub->get_name();
+  }
+  return names;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace magtool;
@@ -17,22 +38,53 @@ int main(int argc, char** argv) {
   app.set_help_all_flag("--help-all", "Help for every subcommand");
   int status = 0;
   for (AddCommand add : kCommands) add(app, status);
+  app.set_version_flag("--version", std::string("magtool ") + kormalinta::kVersion);
+  app.footer(
+      "Exit codes: 0 done, 1 problems found or an error in the input, 2 check cannot read the\n"
+      "folder, 64 a bad command line (an unknown subcommand or option, a missing argument).");
+
+  if (argc < 2) {
+    Note("no subcommand given; the subcommands are " + SubcommandNames(app) +
+         " (magtool SUBCOMMAND --help explains each)");
+    return kExitUsage;
+  }
+  const std::string first = argv[1];
+  const auto named = app.get_subcommands([&](CLI::App* sub) { return sub->check_name(first); });
+  if (!first.starts_with("-") && named.empty()) {
+    Note("unknown subcommand \"" + first + "\"; the subcommands are " + SubcommandNames(app));
+    return kExitUsage;
+  }
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
+    status = app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
-    return app.exit(e);
+    status = app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    status = app.exit(e);
   } catch (const CLI::ParseError& e) {
-    app.exit(e);
-    return 2;
+    Note(e.what() + std::string(" (see --help)"));
+    status = kExitUsage;
   } catch (const Error& e) {
     Note(e.what());
-    return 1;
+    status = 1;
+  } catch (const std::bad_alloc&) {
+    Note("out of memory");
+    status = 1;
   } catch (const std::exception& e) {
     Note(std::string("unexpected failure: ") + e.what());
-    return 1;
+    status = 1;
+  } catch (...) {
+    Note("unexpected failure");
+    status = 1;
+  }
+  // A report that did not all reach standard output (a full device) is a
+  // failure too.
+  std::string error;
+  if (!host::CloseStandardOutput(&error)) {
+    Note(error);
+    if (status == 0) status = 1;
   }
   return status;
 }

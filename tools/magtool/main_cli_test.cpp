@@ -2,6 +2,7 @@
 // and no input ever overwritten.
 #include <gtest/gtest.h>
 
+#include "kormalinta/version.h"
 #include "tests/support/process.h"
 #include "tools/magtool/test_support.h"
 
@@ -37,8 +38,31 @@ TEST(Cli, EverySubcommandHasHelp) {
     EXPECT_NE(r.out.find("Usage"), std::string::npos) << command.back() << ": " << r.out;
     EXPECT_NE(r.out.find(command.back()), std::string::npos) << command.back();
   }
-  EXPECT_EQ(RunProcess({MAGTOOL_PATH}).exit_code, 2);
-  EXPECT_EQ(RunProcess({MAGTOOL_PATH, "pack", "--bogus"}).exit_code, 2);
+}
+
+TEST(Cli, UsageErrorsExit64AndNameTheBadWord) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{}, "magtool: no subcommand given; the subcommands are check, article,"},
+      {{"frob"}, "magtool: unknown subcommand \"frob\"; the subcommands are check, article,"},
+      {{"check", "examples/issue1", "--bogus"}, "--bogus"},
+      {{"check"}, "DIR is required"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv{MAGTOOL_PATH};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const auto r = RunProcess(argv);
+    EXPECT_EQ(r.exit_code, 64) << c.says;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+TEST(Cli, VersionIsTheProjectsVersion) {
+  const auto r = RunProcess({MAGTOOL_PATH, "--version"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, std::string("magtool ") + kormalinta::kVersion + "\n");
 }
 
 TEST(Cli, AnInputIsNeverTheOutput) {

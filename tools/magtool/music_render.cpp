@@ -9,6 +9,7 @@
 #include "music/resident_player.h"
 #include "reader/music_player.h"
 #include "tools/magtool/machine_session.h"
+#include "tools/magtool/output_folder.h"
 
 namespace magtool {
 
@@ -41,6 +42,7 @@ MusicRenderResult RenderMusic(const Bytes& module, const fs::path& out,
   std::random_device random;
   const fs::path dir = out.has_parent_path() ? out.parent_path() : fs::path(".");
   const fs::path temp = dir / ("." + out.filename().string() + ".tmp-" + std::to_string(random()));
+  const RemovedOnSignal removed(temp);
   {
     host::SnapshotWriter snapshots;
     host::WavWriter wav;
@@ -78,7 +80,11 @@ MusicRenderResult RenderMusic(const Bytes& module, const fs::path& out,
       reader::ReleaseMusic();
     });
     music::PlayerStop();
-    wav.Close();
+    if (!wav.Close()) {
+      std::error_code ec;
+      fs::remove(temp, ec);
+      throw Error(wav.error());
+    }
     if (halt || !result.loaded) {
       std::error_code ec;
       fs::remove(temp, ec);

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "tools/magtool/sauce.h"
 #include "tools/magtool/screen.h"
 #include "tools/magtool/test_support.h"
 
@@ -101,6 +102,35 @@ TEST(Screen, AnsiExportGivesBackEveryByteItCanHold) {
   EXPECT_EQ(e.items[0].line, 2);
   EXPECT_EQ(e.items[0].column, 2);
   EXPECT_EQ(back[2 * 81], ' ');
+}
+
+TEST(Screen, AnsiArtEndsWithASauceRecord) {
+  const ScreenImage s = RandomScreen(true);
+  Diagnostics d;
+  const std::string ans = ExportAnsi(s, d);
+  const std::string trailer = SauceTrailer({"Sumario", "Ana", "", "20261225"}, ans.size());
+  ASSERT_EQ(trailer.size(), 1 + kSauceRecordBytes);
+  EXPECT_EQ(trailer[0], '\x1A');
+  const std::string r = trailer.substr(1);
+  auto word = [&](std::size_t at) {
+    return static_cast<unsigned>(static_cast<std::uint8_t>(r[at])) |
+           static_cast<unsigned>(static_cast<std::uint8_t>(r[at + 1])) << 8;
+  };
+  EXPECT_EQ(r.substr(0, 7), "SAUCE00");
+  EXPECT_EQ(r.substr(7, 35), "Sumario" + std::string(28, ' '));
+  EXPECT_EQ(r.substr(42, 20), "Ana" + std::string(17, ' '));
+  EXPECT_EQ(r.substr(62, 20), std::string(20, ' '));
+  EXPECT_EQ(r.substr(82, 8), "20261225");
+  EXPECT_EQ(word(90) | word(92) << 16, ans.size());
+  EXPECT_EQ(r[94], 1);       // character data
+  EXPECT_EQ(r[95], 1);       // ANSi
+  EXPECT_EQ(word(96), 80u);  // columns
+  EXPECT_EQ(word(98), 25u);  // rows
+  EXPECT_EQ(r[104], 0);      // no comments
+  EXPECT_EQ(r[105], 0x0C);   // blink, 9-dot cells, 4:3
+  EXPECT_EQ(r.substr(106), "IBM VGA" + std::string(15, '\0'));
+  // A reader of the art stops at the end-of-file byte.
+  EXPECT_EQ(ImportAnsi(ans + trailer, "t.ans", d), s);
 }
 
 TEST(Screen, TheSampleContentsScreenRoundTrips) {

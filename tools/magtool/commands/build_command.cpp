@@ -16,7 +16,8 @@ struct BuildArguments {
   bool dither = false;
 };
 
-// 1 when the sources do not build or the built issue has findings.
+// 1 when the sources do not build or the built issue has errors; warnings
+// (what the reader takes, perhaps not as meant) are printed and leave 0.
 int RunBuild(const BuildArguments& a) {
   BuildOptions options;
   options.picture.dither = a.dither;
@@ -27,7 +28,7 @@ int RunBuild(const BuildArguments& a) {
   if (!built) return 1;
   const CheckReport report = CheckIssue(a.out);
   std::fputs(FormatReport(report).c_str(), stdout);
-  return report.clean() ? 0 : 1;
+  return report.HasErrors() ? 1 : 0;
 }
 
 }  // namespace
@@ -47,7 +48,10 @@ void AddBuildCommand(CLI::App& app, int& status) {
       "screen (contents.txt + contents.colours, contents.ans or kormali2.bin), the intro picture "
       "as\n"
       "NAME.png or NAME.pcx, and optionally fe_8x16.psf/.bdf/.fnt and the music module.\n"
-      "The built issue is then checked as `magtool check` does.");
+      "The built issue is then checked as `magtool check` does.\n"
+      "Exit code: 0 built (warnings, if any, are printed), 1 an error in the sources or in the\n"
+      "built issue (a source that cannot be read or encoded, a name over 8.3, a finding that\n"
+      "stops the reader).");
   build->callback([a, &status] { status = RunBuild(*a); });
 }
 

@@ -29,7 +29,7 @@ int Convert(const ConvertArguments& a) {
   std::vector<ConsoleFont> fonts{ReadConsoleFont(a.in)};
   std::vector<fs::path> inputs{a.in};
   for (const std::string& f : a.fallbacks) {
-    fonts.push_back(ReadConsoleFont(f));
+    fonts.push_back(ParseFallbackFont(ReadFile(f), fs::path(f).filename().string()));
     inputs.emplace_back(f);
   }
   const FontConversion result = ConvertToCodePage437(fonts);
@@ -72,7 +72,8 @@ void AddFontCommand(CLI::App& app, int& status) {
       ->required();
   convert
       ->add_option("--fallback", c->fallbacks,
-                   "Take characters FONT lacks from this font (repeatable)")
+                   "Take characters FONT lacks from this font (repeatable): a PSF, a BDF or a "
+                   "4096-byte magazine font")
       ->check(CLI::ExistingFile);
   convert->add_flag("--cpp", c->cpp, "Write C++ source that defines the font instead");
   convert->add_option("--function", c->function, "With --cpp: the function it defines");

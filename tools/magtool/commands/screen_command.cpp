@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "tools/magtool/article.h"
 #include "tools/magtool/commands/command_support.h"
 #include "tools/magtool/commands/commands.h"
 #include "tools/magtool/png_io.h"
+#include "tools/magtool/sauce.h"
 #include "tools/magtool/screen.h"
 
 namespace magtool {
@@ -14,7 +16,21 @@ namespace {
 
 struct ScreenArguments {
   std::string in, out, colours, font;
+  std::string title, author;  // export to ANSI: its SAUCE record
 };
+
+// A SAUCE field from UTF-8 text: code page 437, within the field's size.
+std::string SauceField(const std::string& text, const char* option, std::size_t size) {
+  Diagnostics d;
+  const std::string cp437 = PlainLineToCp437(text, option, 0, d);
+  d.Print();
+  if (d.HasErrors()) throw Error(std::string(option) + " cannot be written in code page 437");
+  if (cp437.size() > size) {
+    throw Error(std::string(option) + " has " + std::to_string(cp437.size()) +
+                " characters; a SAUCE record holds " + std::to_string(size));
+  }
+  return cp437;
+}
 
 bool IsAnsiArt(const std::string& path) {
   return Lower(fs::path(path).extension().string()) == ".ans";
@@ -51,8 +67,14 @@ int Export(const ScreenArguments& a) {
   std::copy_n(raw.begin(), kScreenBytes, image.begin());
   if (IsAnsiArt(a.out)) {
     Diagnostics d;
-    const std::string ans = ExportAnsi(image, d);
+    std::string ans = ExportAnsi(image, d);
     d.Print();
+    SauceInfo sauce;
+    sauce.title = SauceField(a.title.empty() ? fs::path(a.in).stem().string() : a.title, "--title",
+                             kSauceTitleLength);
+    sauce.author = SauceField(a.author, "--author", kSauceNameLength);
+    sauce.date = SauceDate();
+    ans += SauceTrailer(sauce, ans.size());
     Emit(a.out, ans, {a.in});
     return 0;
   }
@@ -102,6 +124,12 @@ exporter->add_option("IMAGE", e->in, "The screen image")->required()->check(CLI:
 exporter->add_option("-o,--output", e->out, "OUT.ans for ANSI art, else the UTF-8 text")
     ->required();
 exporter->add_option("--colours", e->colours, "With a text: where the colour layer goes");
+exporter->add_option("--title", e->title,
+                     "With ANSI art: the title of its SAUCE record (default: IMAGE's name)");
+exporter->add_option("--author", e->author, "With ANSI art: the author of its SAUCE record");
+exporter->footer(
+    "ANSI art ends with a SAUCE record: the title, the author, the date, 80 columns and 25\n"
+    "rows, the IBM VGA font in 9-dot cells on a 4:3 screen, blinking attribute bit 7.");
 exporter->callback([e, &status] { status = Export(*e); });
 }  // namespace magtool
 

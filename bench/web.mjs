@@ -1,0 +1,133 @@
+// The figures of bench/web: node web.mjs SITE NATIVE_BUILD ISSUE
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { gzipSync } from 'node:zlib';
+import { createRequire } from 'node:module';
+
+const require = createRequire(join(process.env.NODE_PATH, 'x'));
+const { chromium } = require('playwright-core');
+const [site, native, issue] = process.argv.slice(2);
+const magview = join(native, 'apps', 'magview');
+const magtool = join(native, 'tools', 'magtool', 'magtool');
+
+function figure(name, value, unit, goal, met) {
+  let line = `${name}: ${value} ${unit}`.trimEnd();
+  if (goal !== undefined) line += `  [goal ${goal}: ${met ? 'met' : 'not met'}]`;
+  console.log(line);
+}
+
+// Bytes of every file under `dir` (the pages of one program: all of it but
+// the other program's), raw and each file gzipped at level 9.
+function bytes(dir, skip = () => false) {
+  let raw = 0, gz = 0;
+  const walk = d => {
+    for (const name of readdirSync(d)) {
+      const path = join(d, name);
+      if (statSync(path).isDirectory()) walk(path);
+      else if (!skip(name)) {
+        const data = readFileSync(path);
+        raw += data.length;
+        gz += gzipSync(data, { level: 9 }).length;
+      }
+    }
+  };
+  walk(dir);
+  return { raw, gz };
+}
+const kb = n => (n / 1024).toFixed(0);
+
+// Site bytes: the reader's page with the issue (index.html and what it
+// loads), the whole site, and the recording export of the same issue.
+const reader = bytes(site, n => ['twister.html', 'twister.js', 'folder.html', 'folder.js'].includes(n));
+const whole = bytes(site);
+figure('web site, magview page + issue (raw)', kb(reader.raw), 'KiB', 'under 1 MB', reader.raw < 1e6);
+figure('web site, magview page + issue (gzip)', kb(reader.gz), 'KiB');
+figure('web site, everything with twister (raw / gzip)', `${kb(whole.raw)} / ${kb(whole.gz)}`, 'KiB');
+try {
+  const work = mkdtempSync(join(tmpdir(), 'web-bench-'));
+  execFileSync(magtool, ['export', 'html', issue, join(work, 'export')], { stdio: 'ignore' });
+  const old = bytes(join(work, 'export'));
+  figure('recording export of the same issue (raw / gzip)', `${kb(old.raw)} / ${kb(old.gz)}`, 'KiB');
+  figure('web site against the recording export (raw)', (old.raw / reader.raw).toFixed(1), 'x smaller');
+  rmSync(work, { recursive: true, force: true });
+} catch (e) {
+  console.log('recording export: not measured (' + e.message.split('\n')[0] + ')');
+}
+
+const browser = await chromium.launch({
+  executablePath: process.env.CHROMIUM, headless: true,
+  args: ['--no-sandbox', '--disable-gpu', '--autoplay-policy=no-user-gesture-required'],
+});
+const url = (file, query) => pathToFileURL(join(site, file)).href + '?' + new URLSearchParams(query);
+
+// Navigation to the first screen: the page's own clock starts at navigation.
+{
+  const times = [], ready = [];
+  for (let i = 0; i < 5; ++i) {
+    const page = await browser.newPage();
+    await page.goto(url('index.html', { autostart: 1 }));
+    await page.waitForFunction(() => window.kormalinta.firstFrameMs !== null);
+    times.push(await page.evaluate(() => window.kormalinta.firstFrameMs));
+    await page.close();
+    const prompt = await browser.newPage();
+    await prompt.goto(url('index.html', {}));
+    await prompt.waitForFunction(() => window.kormalinta.ready === true);
+    ready.push(await prompt.evaluate(() => performance.now()));
+    await prompt.close();
+  }
+  times.sort((a, b) => a - b);
+  ready.sort((a, b) => a - b);
+  figure('navigation to the first screen (median of 5, file://)', times[2].toFixed(0), 'ms', 'under 300 ms', times[2] < 300);
+  figure('navigation to the click-to-start screen (median of 5)', ready[2].toFixed(0), 'ms');
+}
+
+// CPU of the page in the menu over 10 s (the music playing, and muted),
+// from the browser's own task accounting.
+for (const [what, query] of [['music playing', {}], ['muted', { mute: 1 }]]) {
+  const page = await browser.newPage();
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable');
+  await page.goto(url('index.html', { autostart: 1, ...query }));
+  await page.waitForTimeout(9500);  // the intro is over: the menu waits for a key
+  const metric = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map(m => [m.name, m.value]));
+  const before = await metric();
+  const frames = await page.evaluate(() => window.kormalinta.frames);
+  await page.waitForTimeout(10000);
+  const after = await metric();
+  const framesAfter = await page.evaluate(() => window.kormalinta.frames);
+  const share = (after.TaskDuration - before.TaskDuration) / (after.Timestamp - before.Timestamp) * 100;
+  figure(`page CPU in the menu over 10 s, ${what}`, share.toFixed(2), '% of a core', what === 'muted' ? '~0' : undefined, share < 1);
+  figure(`frames drawn in the menu over 10 s, ${what}`, framesAfter - frames, 'frames');
+  await page.close();
+}
+
+// The player's x real time: 60 s of music (and the 8.6 s before the menu,
+// the 6 s of the ending) on the virtual clock in WebAssembly, and natively
+// with --audio, both with the portable emulator.
+{
+  const keys = 'wait:60000 esc';
+  const page = await browser.newPage();
+  await page.goto(url('index.html', { clock: 'virtual', keys }));
+  await page.waitForFunction(() => window.kormalinta.ready === true);
+  const wall = await page.evaluate(() => new Promise(resolve => {
+    const t0 = performance.now();
+    window.kormalinta.start();
+    const poll = () => window.kormalinta.ended ? resolve(performance.now() - t0) : setTimeout(poll, 5);
+    poll();
+  }));
+  const program = 74.6;
+  figure('player in WebAssembly (portable OPL2, virtual clock)', (program / (wall / 1000)).toFixed(1), 'x real time', 'at least 10x', program / (wall / 1000) >= 10);
+  await page.close();
+  for (const opl of ['portable', 'nuked']) {
+    const work = mkdtempSync(join(tmpdir(), 'web-bench-'));
+    const t0 = process.hrtime.bigint();
+    execFileSync(magview, ['--display=none', '-C', issue, '--keys', keys, '--opl=' + opl, '--audio', join(work, 'a.wav')], { stdio: 'ignore' });
+    const s = Number(process.hrtime.bigint() - t0) / 1e9;
+    figure(`player natively (${opl} OPL2, --audio)`, (program / s).toFixed(1), 'x real time');
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+await browser.close();

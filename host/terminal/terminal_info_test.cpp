@@ -1,0 +1,41 @@
+#include "host/terminal/terminal_info.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace host::terminal {
+namespace {
+
+TEST(TerminalInfoTest, TheCursorShapeGoesBackToTheTerminalsDefault) {
+  ::setenv("TERM", "xterm-256color", 1);
+  const TerminalInfo info = QueryTerminalInfo(1);
+  ASSERT_TRUE(info.known);
+  EXPECT_EQ(info.cursor_block, "\x1b[1 q");
+  // DECSCUSR 0, not the entry's Se (a steady block).
+  EXPECT_EQ(info.cursor_reset, "\x1b[0 q");
+}
+
+TEST(TerminalInfoTest, TheLineDrawingSetIsReadOnlyOutsideUtf8) {
+  ::setenv("TERM", "xterm-256color", 1);
+  const char* saved = std::getenv("LC_ALL");
+  const std::string before = saved ? saved : "";
+  ::setenv("LC_ALL", "C", 1);
+  TerminalInfo info = QueryTerminalInfo(1);
+  EXPECT_EQ(info.codeset, "ANSI_X3.4-1968");
+  EXPECT_EQ(info.enter_acs, "\x1b(0");
+  EXPECT_EQ(info.exit_acs, "\x1b(B");
+  EXPECT_NE(info.acs_pairs.find("qq"), std::string::npos);
+  ::setenv("LC_ALL", "C.UTF-8", 1);
+  info = QueryTerminalInfo(1);
+  EXPECT_EQ(info.codeset, "UTF-8");
+  EXPECT_TRUE(info.enter_acs.empty());
+  if (saved) {
+    ::setenv("LC_ALL", before.c_str(), 1);
+  } else {
+    ::unsetenv("LC_ALL");
+  }
+}
+
+}  // namespace
+}  // namespace host::terminal

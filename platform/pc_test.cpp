@@ -1,0 +1,52 @@
+#include "platform/pc.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/video_bios.h"
+#include "tests/support/test_machine.h"
+
+namespace platform {
+namespace {
+
+using testsupport::TestMachine;
+
+void Tick() {}
+
+// One boot puts every part of the PC back to power-on, whatever the last
+// run left in it.
+TEST(Pc, ABootResetsEveryPart) {
+  TestMachine machine(100000);
+  BiosSetVideoMode(kModeGraphics);
+  Vga().graphics[5] = 9;
+  PortOut(0x3C8, 4);
+  PortOut(0x3C9, 1);
+  machine.host().Present();
+  console::SetTextAttribute(0x1E);
+  Keyboard().Push({0, 0x50, false, "down"});
+  machine.host().TypeExtended(0x48);
+  ASSERT_EQ(machine.Run([] { console::ReadKey(); }), std::nullopt);  // the scan code waits
+  GetMem(40000);
+  SetUserTickHandler(Tick);
+  RunTimerUntil(1000000);
+  ReportMusicStatus(MusicStatus::kPlaying);
+
+  machine.Reboot(100000);
+
+  const Pc& pc = ThePc();
+  EXPECT_EQ(pc.vga.mode, kModeText);
+  EXPECT_EQ(pc.vga.dac_component, 0);
+  EXPECT_TRUE(pc.vga.text == PowerOnVga().text && pc.vga.dac == PowerOnVga().dac &&
+              pc.vga.font == PowerOnVga().font && pc.vga.graphics == PowerOnVga().graphics);
+  EXPECT_TRUE(ScreenChangedSincePresent()) << "nothing has been shown since the boot";
+  EXPECT_TRUE(pc.keyboard.Empty());
+  EXPECT_EQ(pc.console.attribute, 0x07);
+  EXPECT_FALSE(pc.console.scan_pending);
+  EXPECT_EQ(MaxAvail(), 100000u);
+  EXPECT_EQ(CurrentUserTickHandler(), nullptr);
+  EXPECT_EQ(TicksRun(), 0u);
+  EXPECT_EQ(CurrentMusicStatus(), MusicStatus::kEmpty);
+  EXPECT_EQ(&Host(), &machine.host());
+}
+
+}  // namespace
+}  // namespace platform

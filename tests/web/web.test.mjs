@@ -1,0 +1,219 @@
+// The web edition in headless Chromium against the native programs: every
+// key-read screen of magview and twister, pixel for pixel, against
+// `--png` pictures of the same key script; the phone viewport; taps on the
+// menu; an issue with a missing article.
+// node web.test.mjs SITE MAGVIEW TWISTER ISSUE WORK
+import { execFileSync, spawnSync } from 'node:child_process';
+import { cpSync, existsSync, readFileSync, readdirSync, rmSync, mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { createRequire } from 'node:module';
+import { decodePng } from './png.mjs';
+
+const require = createRequire(import.meta.url);
+const { chromium } = require('playwright-core');
+const [site, magview, twister, issue, work] = process.argv.slice(2);
+const here = new URL('.', import.meta.url).pathname;
+
+let failures = 0, passes = 0;
+function check(ok, what) {
+  console.log((ok ? 'ok     ' : 'FAILED ') + what);
+  if (ok) passes += 1; else failures += 1;
+}
+
+// The native program's key-read pictures of `keys`, in order.
+function nativeScreens(program, args, keys, dir) {
+  rmSync(dir, { recursive: true, force: true });
+  spawnSync(program, ['--display=none', ...args, '--keys', keys, '--snapshots', dir, '--png'],
+    { stdio: ['ignore', 'ignore', 'inherit'] });
+  const screens = [];
+  for (const name of readdirSync(dir).filter(n => n.endsWith('.json')).sort()) {
+    const meta = JSON.parse(readFileSync(join(dir, name), 'utf8'));
+    if (meta.event !== 'key') continue;
+    screens.push({ key: meta.key, time_ms: meta.time_ms, ...decodePng(readFileSync(join(dir, name.replace('.json', '.png')))) });
+  }
+  return screens;
+}
+
+function compareScreens(what, web, native) {
+  check(web.length === native.length && web.length > 0,
+    `${what}: ${web.length} key-read screens, magview/twister ${native.length}`);
+  for (let i = 0; i < Math.min(web.length, native.length); ++i) {
+    const a = web[i], b = native[i];
+    const rgb = Buffer.from(a.rgb, 'base64');
+    let differ = 0, first = -1;
+    if (a.width === b.width && a.height === b.height) {
+      for (let p = 0; p < rgb.length; p += 3) {
+        if (rgb[p] !== b.rgb[p] || rgb[p + 1] !== b.rgb[p + 1] || rgb[p + 2] !== b.rgb[p + 2]) {
+          if (first < 0) first = p / 3;
+          differ += 1;
+        }
+      }
+    }
+    check(a.key === b.key && a.time_ms === b.time_ms && a.width === b.width && a.height === b.height && differ === 0,
+      `${what} screen ${i + 1} (${a.key} at ${a.time_ms} ms, native ${b.key} at ${b.time_ms} ms)` +
+      (differ ? `: ${differ} pixels differ, the first at x=${first % a.width} y=${Math.floor(first / a.width)}` : ''));
+  }
+}
+
+const browser = await chromium.launch({
+  executablePath: process.env.CHROMIUM, headless: true,
+  args: ['--no-sandbox', '--force-color-profile=srgb', '--disable-gpu', '--autoplay-policy=no-user-gesture-required'],
+});
+
+async function run(page, file, query, done = () => window.kormalinta.ended !== null) {
+  const errors = [];
+  page.on('pageerror', e => errors.push(e.message));
+  await page.goto(pathToFileURL(join(site, file)).href + '?' + new URLSearchParams(query));
+  await page.waitForFunction(done, null, { timeout: 60000 });
+  check(errors.length === 0, `${file}: no script errors` + (errors.length ? ': ' + errors.join('; ') : ''));
+  return page.evaluate(() => ({ screens: window.kormalinta.screens, ended: window.kormalinta.ended }));
+}
+
+// magview: a walk through the whole issue, on the virtual clock.
+{
+  const keys = 'down enter pgdn down down esc up enter wait:2000 esc esc';
+  const page = await browser.newPage();
+  const got = await run(page, 'index.html', { autostart: 1, clock: 'virtual', record: 'screens', keys });
+  compareScreens('magview', got.screens, nativeScreens(magview, ['-C', issue], keys, join(work, 'magview')));
+  const closing = execFileSync(magview, ['--display=none', '-C', issue, '--keys', keys], { encoding: 'utf8' });
+  check(got.ended.code === 0 && got.ended.screen === closing, 'magview: exit 0 and the closing screen of the native run');
+  await page.close();
+}
+
+// The music: the samples the page's player rendered over the first 20 s of
+// program time, against magview --audio with the same emulator (the
+// portable one, the web build's only).
+{
+  const keys = 'wait:20000 esc';
+  const wav = join(work, 'music.wav');
+  execFileSync(magview, ['--display=none', '-C', issue, '--keys', keys, '--opl=portable', '--audio', wav], { stdio: 'ignore' });
+  const native = readFileSync(wav);
+  const page = await browser.newPage();
+  await run(page, 'index.html', { autostart: 1, clock: 'virtual', 'record-audio': 20000, opl: 'portable', keys });
+  const samples = await page.evaluate(() => Array.from(window.kormalinta.samples()));
+  const expected = 20 * 49716;
+  let differ = 0, first = -1, loud = 0;
+  for (let i = 0; i < samples.length; ++i) {
+    const n = native.readInt16LE(44 + 2 * i);
+    if (samples[i] !== n) { if (first < 0) first = i; differ += 1; }
+    if (Math.abs(n) > 1000) loud += 1;
+  }
+  check(samples.length === expected && differ === 0 && loud > 49716,
+    `music: ${samples.length} samples (of ${expected}), ${differ} differ from magview --audio` +
+    (first >= 0 ? `, the first at sample ${first}` : ''));
+  await page.close();
+}
+
+// twister: the frame at the key read of each of the three stages.
+{
+  const keys = 'wait:1500 space wait:1000 space wait:1000 space';
+  const page = await browser.newPage();
+  const got = await run(page, 'twister.html', { autostart: 1, clock: 'virtual', record: 'screens', keys });
+  compareScreens('twister', got.screens, nativeScreens(twister, [], keys, join(work, 'twister')));
+  await page.close();
+}
+
+// A phone: the whole screen in the width, 4:3; a tap on a menu title opens it.
+{
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true, deviceScaleFactor: 3 });
+  const page = await context.newPage();
+  await page.goto(pathToFileURL(join(site, 'index.html')).href + '?' + new URLSearchParams({ autostart: 1, clock: 'virtual', record: 'screens', keys: 'wait:9000' }));
+  await page.waitForFunction(() => window.kormalinta.frames > 0 && performance.now() > 0);
+  const box = await page.locator('#screen').boundingBox();
+  const esc = await page.locator('#esc').boundingBox();
+  check(box.x >= 0 && box.y >= 0 && Math.abs(box.x + box.width - 390) < 1 && box.y + box.height <= 844 &&
+    Math.abs(box.width * 3 / 4 - box.height) < 1 && esc && esc.y + esc.height <= 844,
+    `phone: the screen ${box.width}x${box.height} at ${box.x},${box.y} fits 390x844 in 4:3, Esc visible`);
+  // The menu shows once the script's wait is over; the third title is on row 13.
+  await page.waitForFunction(() => window.kormalinta.frames > 60, null, { timeout: 30000 });
+  await page.waitForTimeout(300);
+  await page.touchscreen.tap(box.x + box.width * 27 / 80, box.y + box.height * 12.5 / 25);
+  await page.waitForFunction(() => window.kormalinta.screens.length >= 3, null, { timeout: 30000 });
+  const keys = await page.evaluate(() => window.kormalinta.screens.map(s => s.key));
+  check(keys.join(' ') === 'down down enter', `phone: a tap on the third title types ${keys.join(' ')}`);
+  // In the article: a swipe to the left turns to the next page, a tap on the
+  // left half goes back, the Esc button leaves.
+  const swipe = async (fromX, toX) => {
+    const y = box.y + box.height / 2;
+    await page.mouse.move(box.x + fromX, y);
+    await page.mouse.down();
+    await page.mouse.move(box.x + toX, y, { steps: 4 });
+    await page.mouse.up();
+  };
+  await swipe(300, 100);
+  await page.waitForFunction(() => window.kormalinta.screens.length >= 4, null, { timeout: 30000 });
+  await page.touchscreen.tap(box.x + 40, box.y + box.height / 2);
+  await page.waitForFunction(() => window.kormalinta.screens.length >= 5, null, { timeout: 30000 });
+  await page.locator('#esc').tap();
+  await page.waitForFunction(() => window.kormalinta.screens.length >= 6, null, { timeout: 30000 });
+  const more = await page.evaluate(() => window.kormalinta.screens.slice(3).map(s => s.key).join(' '));
+  check(more === 'right up esc', `phone: a swipe to the left, a tap on the left half and the Esc button type ${more}`);
+  await context.close();
+}
+
+// A folder chosen by the user (folder.html): the reader runs on it.
+{
+  const page = await browser.newPage();
+  await page.goto(pathToFileURL(join(site, 'folder.html')).href + '?' + new URLSearchParams({ clock: 'virtual', record: 'screens', keys: 'down enter esc esc' }));
+  await page.waitForFunction(() => window.kormalinta.ready === true);
+  await page.setInputFiles('#folder', issue);
+  await page.waitForFunction(() => window.kormalinta.ended !== null, null, { timeout: 30000 });
+  const got = await page.evaluate(() => ({ ended: window.kormalinta.ended, keys: window.kormalinta.screens.map(s => s.key).join(' ') }));
+  check(got.ended.code === 0 && got.keys === 'down enter esc esc', `folder.html: the chosen folder read to the end (${got.keys}, exit ${got.ended.code})`);
+  await page.close();
+}
+
+// Ctrl-Break from the keyboard, on the page's own clock after a key press
+// started the program: exit 255, the screen stays.
+{
+  const page = await browser.newPage();
+  await page.goto(pathToFileURL(join(site, 'index.html')).href);
+  await page.waitForFunction(() => window.kormalinta.ready === true);
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => window.kormalinta.frames > 2, null, { timeout: 30000 });
+  await page.keyboard.press('Control+Pause');
+  await page.waitForFunction(() => window.kormalinta.ended !== null, null, { timeout: 30000 });
+  const code = await page.evaluate(() => window.kormalinta.ended.code);
+  const restart = await page.locator('#restart').isVisible();
+  check(code === 255 && restart, `Ctrl-Break: exit ${code}, Start again offered`);
+  const frames = await page.evaluate(() => window.kormalinta.frames);
+  await page.locator('#restart').dispatchEvent('click');
+  await page.waitForFunction(n => window.kormalinta.frames > n + 2 && window.kormalinta.ended === null, frames, { timeout: 30000 });
+  await page.keyboard.press('Control+Pause');
+  await page.waitForFunction(() => window.kormalinta.ended !== null, null, { timeout: 30000 });
+  check(await page.evaluate(() => window.kormalinta.ended.code) === 255, 'Start again: the program runs again from its start');
+  await page.close();
+}
+
+// An issue whose first article is missing: the run-time error and the line
+// for a person, as magview prints them, on the page.
+{
+  const broken = join(work, 'broken'), brokenSite = join(work, 'broken-site');
+  cpSync(issue, broken, { recursive: true });
+  // The file of the first entry under [articulos] ("Title <FILE").
+  const ini = readFileSync(join(broken, 'res2', 'kormalin.ini'), 'latin1').split(/\r?\n/);
+  const first = ini[ini.findIndex(l => l.trim().toLowerCase() === '[articulos]') + 1].split('<')[1].trim();
+  const article = readdirSync(join(broken, 'res2')).find(n => n.toUpperCase() === first.toUpperCase());
+  rmSync(join(broken, 'res2', article));
+  mkdirSync(brokenSite, { recursive: true });
+  cpSync(site, brokenSite, { recursive: true });
+  execFileSync('node', [join(here, '../../host/web/page/pack-issue.mjs'), broken, join(brokenSite, 'issue-data.js')]);
+  const keys = 'wait:9000 enter';
+  const native = spawnSync(magview, ['--display=none', '-C', broken, '--keys', keys], { encoding: 'utf8' });
+  // The line for a person names the folder the page's files are in.
+  const lines = native.stderr.trim().split('\n').map(l => l.split(broken).join('/issue'));
+  const page = await browser.newPage();
+  await page.goto(pathToFileURL(join(brokenSite, 'index.html')).href + '?' + new URLSearchParams({ autostart: 1, clock: 'virtual', keys }));
+  await page.waitForFunction(() => window.kormalinta.ended !== null, null, { timeout: 30000 });
+  const ended = await page.evaluate(() => window.kormalinta.ended);
+  const shown = await page.locator('#status').innerText();
+  check(native.status === ended.code && ended.code !== 0 && lines.length === 2 &&
+    ended.report === lines[0] && ended.detail === lines[1] && shown.includes(lines[0]) && shown.includes(lines[1]),
+    `missing article: exit ${ended.code} (native ${native.status}), the page shows "${ended.report}" and "${ended.detail}"`);
+  await page.close();
+}
+
+await browser.close();
+console.log(`${passes} passed, ${failures} failed`);
+process.exit(failures ? 1 : 0);
