@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -116,11 +118,19 @@ int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
   host::HostOptions& options = parsed.options;
   std::string error;
   if (options.help || options.version) {
-    if (options.help) {
-      std::printf("%s\n%s\n%s", program.about, host::HostOptionsHelp(program.reads_folder).c_str(),
-                  host::ExitCodesHelp().c_str());
-    } else {
-      std::printf("%s %s\n", program_name, kormalinta::kVersion);
+    const std::string text = options.help
+                                 ? std::string(program.about) + "\n" +
+                                       host::HostOptionsHelp(program.reads_folder) + "\n" +
+                                       host::ExitCodesHelp()
+                                 : std::string(program_name) + " " + kormalinta::kVersion + "\n";
+    // Written and flushed at once, so that a failed write is said with its
+    // reason (the help is longer than a buffer).
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "%s: cannot write standard output: %s\n", program_name,
+                   errno ? std::strerror(errno) : "write error");
+      return host::kExitOutputFailed;
     }
     if (!host::CloseStandardOutput(&error)) {
       std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
