@@ -260,7 +260,7 @@ std::string ExitCodesHelp() {
          "  71   cannot go on for want of memory or a thread\n"
          "  74   an output (--snapshots, --audio, standard output) cannot be written\n"
          "  124  with --display=none, the program waits for a key --keys cannot give\n"
-         "  128+N ended by signal N (SIGHUP, SIGINT, SIGTERM)\n"
+         "  128+N ended by signal N (SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE)\n"
          "  255  ended by Ctrl-Break or Ctrl-C, or the window was closed\n";
 }
 
