@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -93,6 +96,13 @@ bool FromDesktop(host::Display display) {
   return display == host::Display::kWindow && !::isatty(STDERR_FILENO);
 }
 
+// The run is over, and everything written, when the box is shown: an end
+// signal (a logout) then ends the process at once instead of waiting for OK.
+void ShowErrorBoxAtEnd(const char* program_name, const std::string& text) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) std::signal(sig, SIG_DFL);
+  host::window::ShowErrorBox(program_name, text);
+}
+
 std::string Describe(const std::exception& e) {
   if (dynamic_cast<const std::bad_alloc*>(&e)) return "out of memory";
   return e.what();
@@ -110,10 +120,11 @@ int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
   std::string error;
   if (options.help || options.version) {
     if (options.help) {
-      std::printf("%s\n%s\n%s", program.about, host::HostOptionsHelp(program.reads_folder).c_str(),
-                  host::ExitCodesHelp().c_str());
+      host::WriteStandardOutput(std::string(program.about) + "\n" +
+                                host::HostOptionsHelp(program.reads_folder) + "\n" +
+                                host::ExitCodesHelp());
     } else {
-      std::printf("%s %s\n", program_name, kormalinta::kVersion);
+      host::WriteStandardOutput(std::string(program_name) + " " + kormalinta::kVersion + "\n");
     }
     if (!host::CloseStandardOutput(&error)) {
       std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
@@ -129,7 +140,7 @@ int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
     const std::string wrong = CheckStartDirectory(options.start_directory);
     if (!wrong.empty()) {
       std::fprintf(stderr, "%s: %s\n", program_name, wrong.c_str());
-      if (FromDesktop(display)) host::window::ShowErrorBox(program_name, wrong);
+      if (FromDesktop(display)) ShowErrorBoxAtEnd(program_name, wrong);
       return host::kExitUsage;
     }
   }
@@ -137,6 +148,10 @@ int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
     // The sound of a window or terminal run goes to the device, not to a file.
     std::fprintf(stderr, "%s: --audio records with --display=none only\n", program_name);
     return host::kExitUsage;
+  }
+  if (const std::string unavailable = host::DisplayUnavailable(display); !unavailable.empty()) {
+    std::fprintf(stderr, "%s: %s\n", program_name, unavailable.c_str());
+    return host::kExitNoDisplay;
   }
   const std::vector<fs::path> inputs = RunInputs(options.start_directory);
   for (const auto& [option, path, kind] :
@@ -216,7 +231,7 @@ int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
     std::fprintf(stderr, "%s: %s\n", program_name, platform::PrintableText(halt.detail).c_str());
   }
   if (!halt.report.empty() && FromDesktop(display)) {
-    host::window::ShowErrorBox(program_name, halt.report + "\n\n" + halt.detail);
+    ShowErrorBoxAtEnd(program_name, halt.report + "\n\n" + halt.detail);
   }
   // A signal that came during the shut-down (SIGPIPE from a reader of
   // standard output that went away: a pager, `head`) ends the run as one

@@ -225,9 +225,8 @@ std::string HostOptionsHelp(bool reads_folder) {
       "  --aspect=4:3|none    4:3: the picture fills the window at a monitor's 4:3\n"
       "                       (default); none: square pixels at whole multiples\n"
       "  --scaling=sharp|nearest|smooth\n"
-      "                       sharp (default): whole multiples of each pixel, then a\n"
-      "                       linear filter for the fraction left; nearest: the nearest\n"
-      "                       pixel; smooth: a linear filter\n"
+      "                       sharp (default): each pixel its exact share of the\n"
+      "                       window; nearest: the nearest pixel; smooth: blurred\n"
       "  --dots=9|8           text character cells 9 dots wide (720x400, default) or 8\n"
       "                       (640x400)\n"
       "\n"
@@ -237,8 +236,7 @@ std::string HostOptionsHelp(bool reads_folder) {
       "                       blocks (auto: what the terminal says it shows)\n"
       "\n"
       "Keys of the window (never passed to the program):\n"
-      "  Print Screen         screenshot: the --png picture of the moment, into the\n"
-      "                       pictures folder (xdg-user-dir, else ~/Pictures, else .)\n"
+      "  Print Screen         the --png picture of the moment into the pictures folder\n"
       "  Pause                sound off and on (Ctrl+Pause is Ctrl-Break)\n"
       "  Alt+Enter            full screen and back\n"
       "\n"
@@ -252,12 +250,15 @@ std::string HostOptionsHelp(bool reads_folder) {
 
 std::string ExitCodesHelp() {
   return "Exit codes (besides the program's own):\n"
-         "  64   a bad command line (the bad word is named)\n"
-         "  69   the display cannot be used (no window system, not a terminal)\n"
+         "  64   a bad command line (the bad word is named), or an option the host\n"
+         "       cannot honour (a --scale that does not fit the desktop)\n"
+         "  69   the display cannot be used: no DISPLAY or WAYLAND_DISPLAY for a window,\n"
+         "       a window system that does not answer, no terminal (or one that cannot\n"
+         "       move its cursor) for --display=terminal\n"
          "  71   cannot go on for want of memory or a thread\n"
          "  74   an output (--snapshots, --audio, standard output) cannot be written\n"
          "  124  with --display=none, the program waits for a key --keys cannot give\n"
-         "  128+N ended by signal N (SIGHUP, SIGINT, SIGTERM)\n"
+         "  128+N ended by signal N (SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE)\n"
          "  255  ended by Ctrl-Break or Ctrl-C, or the window was closed\n";
 }
 
@@ -268,6 +269,23 @@ Display ChooseDisplay(Display asked) {
   if ((x11 && *x11) || (wayland && *wayland)) return Display::kWindow;
   if (::isatty(0) && (::isatty(1) || ::isatty(2))) return Display::kTerminal;
   return Display::kNone;
+}
+
+std::string DisplayUnavailable(Display display) {
+  auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+  };
+  if (display == Display::kWindow && !set("DISPLAY") && !set("WAYLAND_DISPLAY") &&
+      !set("SDL_VIDEODRIVER")) {
+    return "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are not set); use "
+           "--display=terminal or --display=none";
+  }
+  if (display == Display::kTerminal && !(::isatty(0) && (::isatty(1) || ::isatty(2)))) {
+    return "cannot draw in the terminal: standard input and output are not a terminal; use "
+           "--display=window or --display=none";
+  }
+  return {};
 }
 
 }  // namespace host

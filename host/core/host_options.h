@@ -56,8 +56,8 @@ struct HostOptions {
 // Exit code for a bad command line (a bad host option, a word the program
 // does not take): no program path uses it.
 inline constexpr int kExitUsage = 64;
-// Exit code when the display asked for (or chosen) cannot be used: no window
-// system to open a window on, no terminal to draw in.
+// Exit code when the display asked for (or chosen) cannot be opened at all:
+// no window system to open a window on, no terminal to draw in.
 inline constexpr int kExitNoDisplay = 69;
 
 struct ParsedOptions {
@@ -81,5 +81,11 @@ std::string ExitCodesHelp();
 // on a desktop (a graphical display is there), else the terminal when
 // standard input is one and standard output or error is too, else none.
 Display ChooseDisplay(Display asked);
+
+// Why `display` (as chosen) cannot be opened at all, for a person: no window
+// system for a window (neither DISPLAY nor WAYLAND_DISPLAY, nor an
+// SDL_VIDEODRIVER asked for), no terminal for the terminal. Empty when it can
+// be tried.
+std::string DisplayUnavailable(Display display);
 
 }  // namespace host

@@ -50,15 +50,33 @@ bool CanMakeFilesIn(const std::filesystem::path& dir, std::string* error) {
   return false;
 }
 
-bool CloseStandardOutput(std::string* error) {
+namespace {
+int first_stdout_errno = 0;
+}  // namespace
+
+void WriteStandardOutput(std::string_view text) {
   errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && first_stdout_errno == 0) {
+    first_stdout_errno = errno;
+  }
+}
+
+bool CloseStandardOutput(std::string* error) {
+  // A write that failed earlier left its bytes in the buffer: the flush
+  // tries them again, and says why they cannot go.
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  int why = errno;
   const bool failed = std::ferror(stdout) != 0;
   // Closed, not only flushed: a file system may report a failed write only
   // at the close.
+  errno = 0;
   const bool closed = std::fclose(stdout) == 0;
-  if (!failed && closed) return true;
-  *error = std::string("cannot write standard output: ") +
-           (errno ? std::strerror(errno) : "write error");
+  if (why == 0) why = errno;
+  if (first_stdout_errno != 0) why = first_stdout_errno;
+  if (flushed && !failed && closed) return true;
+  *error =
+      std::string("cannot write standard output: ") + (why ? std::strerror(why) : "write error");
   return false;
 }
 

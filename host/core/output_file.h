@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace host {
 
@@ -36,5 +37,10 @@ void OpenStandardDescriptors();
 // Flushes and closes standard output (nothing may use it afterwards); false with the reason when
 // what was written to it did not all arrive (a full device).
 bool CloseStandardOutput(std::string* error);
+
+// Writes `text` to standard output, keeping why the first failed write
+// failed for CloseStandardOutput (a failed write drops its bytes, and a
+// later flush has nothing left to say why).
+void WriteStandardOutput(std::string_view text);
 
 }  // namespace host

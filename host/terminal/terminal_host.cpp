@@ -1,5 +1,6 @@
 #include "host/terminal/terminal_host.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "host/live/live_host.h"
@@ -10,9 +11,13 @@ namespace host::terminal {
 namespace {
 
 // Standard output, or standard error when only that is the terminal (the
-// final screen then goes to where standard output was sent).
+// final screen then goes to where standard output was sent). Standard error
+// is drawn on through a copy: while the session is open, lines written to
+// standard error itself are kept back and shown after it.
 int OutputFd() {
-  return ::isatty(1) || !::isatty(2) ? 1 : 2;
+  if (::isatty(STDOUT_FILENO) || !::isatty(STDERR_FILENO)) return STDOUT_FILENO;
+  const int copy = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  return copy >= 0 ? copy : STDOUT_FILENO;
 }
 
 }  // namespace

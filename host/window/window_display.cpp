@@ -125,9 +125,8 @@ bool WindowDisplay::Open(std::string* error) {
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
       !(asked && *asked)) {
-    *error =
-        "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are not set); use "
-        "--display=terminal or --display=none";
+    *error = "cannot open a window: no window system answers (SDL found only its \"" +
+             std::string(driver) + "\" driver); use --display=terminal or --display=none";
     Close();
     return false;
   }

@@ -261,7 +261,18 @@ else
   skipped+=("terminal (no tmux)")
 fi
 
-declare -a case_dirs=() case_names=() case_pids=()
+# Runs case dir $1 as described by $2 (host|program|options|marker|settle|mark|signal|tmux name).
+run_case() {
+  local dir=$1 host program options marker settle mark_text sig name
+  IFS='|' read -r host program options marker settle mark_text sig name <<<"$2"
+  if [ "$host" = terminal ]; then
+    run_tmux_case "$dir" "$program" "$options" "$marker" "$settle" "$mark_text" "$sig" "$name"
+  else
+    run_child_case "$dir" "$host" "$program" "$options" "$marker" "$settle" "$mark_text" "$sig"
+  fi
+}
+
+declare -a case_dirs=() case_names=() case_pids=() case_args=()
 n=0
 # In two waves of signals: the live hosts keep real time, and a machine
 # loaded by all cases at once puts them behind their phases.
@@ -276,16 +287,25 @@ for wave in "TERM HUP INT" "QUIT PIPE"; do
         dir="$work/c$n"
         case_dirs+=("$dir")
         case_names+=("$(printf '%-8s %-7s %-15s SIG%-4s' "$host" "$program" "$name" "$sig")")
-        if [ "$host" = terminal ]; then
-          run_tmux_case "$dir" "$program" "$options" "$marker" "$settle" "$mark_text" "$sig" "c$n" &
-        else
-          run_child_case "$dir" "$host" "$program" "$options" "$marker" "$settle" "$mark_text" "$sig" &
-        fi
+        case_args+=("$host|$program|$options|$marker|$settle|$mark_text|$sig|c$n")
+        run_case "$dir" "${case_args[-1]}" &
         case_pids+=($!)
       done
     done
   done
   wait "${case_pids[@]}"
+done
+
+# A case whose program was not yet in its phase when the snapshot was taken
+# (a loaded machine holds a live host's program behind its clock) has not
+# measured anything: it runs once more, alone.
+for i in "${!case_dirs[@]}"; do
+  dir=${case_dirs[$i]}
+  if [ -s "$dir/fail" ] && ! grep -qv 'not in the phase\|never reached the phase' "$dir/fail"; then
+    echo "again, alone: ${case_names[$i]}"
+    rm -rf "$dir"
+    run_case "$dir" "${case_args[$i]}"
+  fi
 done
 
 failures=0

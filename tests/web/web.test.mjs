@@ -177,6 +177,12 @@ async function run(page, file, query, done = () => window.kormalinta.ended !== n
   const code = await page.evaluate(() => window.kormalinta.ended.code);
   const restart = await page.locator('#restart').isVisible();
   check(code === 255 && restart, `Ctrl-Break: exit ${code}, Start again offered`);
+  const frames = await page.evaluate(() => window.kormalinta.frames);
+  await page.locator('#restart').dispatchEvent('click');
+  await page.waitForFunction(n => window.kormalinta.frames > n + 2 && window.kormalinta.ended === null, frames, { timeout: 30000 });
+  await page.keyboard.press('Control+Pause');
+  await page.waitForFunction(() => window.kormalinta.ended !== null, null, { timeout: 30000 });
+  check(await page.evaluate(() => window.kormalinta.ended.code) === 255, 'Start again: the program runs again from its start');
   await page.close();
 }
 

@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
   int status = 0;
   for (AddCommand add : kCommands) add(app, status);
   app.set_version_flag("--version", std::string("magtool ") + kormalinta::kVersion);
+  app.footer(
+      "Exit codes: 0 done, 1 problems found or an error in the input, 2 check cannot read the\n"
+      "folder, 64 a bad command line (an unknown subcommand or option, a missing argument).");
 
   if (argc < 2) {
     Note("no subcommand given; the subcommands are " + SubcommandNames(app) +

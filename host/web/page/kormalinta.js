@@ -240,7 +240,7 @@
   // key table of the program.
   const browserKeys = new Set(['F5', 'F11', 'F12']);
   document.addEventListener('keydown', event => {
-    if (event.target.closest && event.target.closest('.text, input, button, textarea')) return;
+    if (event.target.closest && event.target.closest('.text, input, textarea')) return;
     if (!running) {
       if (api.ready && !started && !event.repeat && !fromFolder) { event.preventDefault(); start(); }
       return;
@@ -339,5 +339,9 @@
   const muteButton = document.getElementById('mute');
   if (muteButton) muteButton.addEventListener('click', () => api.setMuted(!muted));
   updateMuteButton();
+  // A button clicked keeps no focus: the keyboard stays the program's.
+  for (const button of document.querySelectorAll('#controls button')) {
+    button.addEventListener('click', () => button.blur());
+  }
   status.addEventListener('click', () => { if (!started && !fromFolder) start(); });
 })();
