@@ -26,6 +26,36 @@ std::string SubcommandNames(const CLI::App& app) {
   return names;
 }
 
+// The subcommand words on the command line, level by level (`export html`):
+// what is wrong with them, naming the word and the subcommands of its level,
+// or nothing when they are all known.
+std::string CheckSubcommandWords(CLI::App& app, int argc, char** argv) {
+  CLI::App* level = &app;
+  std::string path;  // the subcommands above this level: "", "export"
+  for (int i = 1;; ++i) {
+    if (level->get_require_subcommand_min() == 0) return {};
+    const std::string names = SubcommandNames(*level);
+    const std::string of = path.empty() ? "" : " of " + path;
+    if (i >= argc) {
+      return (path.empty() ? "no subcommand given" : path + " needs a subcommand") +
+             "; the subcommands" + of + " are " + names + " (magtool " + path +
+             (path.empty() ? "" : " ") + "SUBCOMMAND --help explains each)";
+    }
+    const std::string word = argv[i];
+    if (word.starts_with("-")) {
+      if (level->get_option_no_throw(word.substr(0, word.find('='))) != nullptr) return {};
+      return "unknown option \"" + word + "\"; the subcommands" + of + " are " + names;
+    }
+    const auto named = level->get_subcommands([&](CLI::App* sub) { return sub->check_name(word); });
+    if (named.empty()) {
+      return "unknown subcommand \"" + word + "\"" + of + "; the subcommands" + of + " are " +
+             names;
+    }
+    level = named.front();
+    path += (path.empty() ? "" : " ") + word;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,15 +73,8 @@ int main(int argc, char** argv) {
       "Exit codes: 0 done, 1 problems found or an error in the input, 2 check cannot read the\n"
       "folder, 64 a bad command line (an unknown subcommand or option, a missing argument).");
 
-  if (argc < 2) {
-    Note("no subcommand given; the subcommands are " + SubcommandNames(app) +
-         " (magtool SUBCOMMAND --help explains each)");
-    return kExitUsage;
-  }
-  const std::string first = argv[1];
-  const auto named = app.get_subcommands([&](CLI::App* sub) { return sub->check_name(first); });
-  if (!first.starts_with("-") && named.empty()) {
-    Note("unknown subcommand \"" + first + "\"; the subcommands are " + SubcommandNames(app));
+  if (const std::string wrong = CheckSubcommandWords(app, argc, argv); !wrong.empty()) {
+    Note(wrong);
     return kExitUsage;
   }
 

@@ -47,6 +47,10 @@ TEST(Cli, UsageErrorsExit64AndNameTheBadWord) {
   } cases[] = {
       {{}, "magtool: no subcommand given; the subcommands are check, article,"},
       {{"frob"}, "magtool: unknown subcommand \"frob\"; the subcommands are check, article,"},
+      {{"--frob"}, "magtool: unknown option \"--frob\"; the subcommands are check, article,"},
+      {{"export", "pdf", "a", "b"},
+       "magtool: unknown subcommand \"pdf\" of export; the subcommands of export are html"},
+      {{"screen"}, "magtool: screen needs a subcommand; the subcommands of screen are render,"},
       {{"check", "examples/issue1", "--bogus"}, "--bogus"},
       {{"check"}, "DIR is required"},
   };
