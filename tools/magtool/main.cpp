@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "kormalinta/version.h"
 #include "tools/magtool/commands/command_support.h"
 #include "tools/magtool/commands/commands.h"
+#include "tools/magtool/commands/help_formatter.h"
 
 namespace {
 
@@ -64,6 +66,8 @@ int main(int argc, char** argv) {
       "magtool: make, check, pack and publish an issue of the disk magazine.\n"
       "Files are read and shown exactly as magview reads and shows them.",
       "magtool"};
+  // Set before the subcommands are added: each takes its parent's.
+  app.formatter(std::make_shared<HelpFormatter>());
   app.require_subcommand(1);
   app.set_help_all_flag("--help-all", "Help for every subcommand");
   int status = 0;

@@ -2,6 +2,8 @@
 // and no input ever overwritten.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "kormalinta/version.h"
 #include "tests/support/process.h"
 #include "tools/magtool/test_support.h"
@@ -37,6 +39,23 @@ TEST(Cli, EverySubcommandHasHelp) {
     EXPECT_EQ(r.exit_code, 0) << command.back();
     EXPECT_NE(r.out.find("Usage"), std::string::npos) << command.back() << ": " << r.out;
     EXPECT_NE(r.out.find(command.back()), std::string::npos) << command.back();
+  }
+}
+
+// Columns of UTF-8 text: its bytes that start a character.
+std::size_t Columns(const std::string& line) {
+  std::size_t n = 0;
+  for (unsigned char c : line) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+TEST(Cli, HelpFitsIn80Columns) {
+  for (const char* ask : {"--help", "--help-all"}) {
+    const auto r = RunProcess({MAGTOOL_PATH, ask});
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LE(Columns(line), 80u) << ask << ": " << line;
+    }
   }
 }
 
