@@ -126,7 +126,9 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
     if (options.say) options.say(line);
   };
   std::error_code ec;
-  if (!fs::is_directory(source, ec)) throw Error(source.string() + ": not a directory");
+  if (!fs::is_directory(source, ec)) {
+    throw Error(source.string() + (fs::exists(source, ec) ? ": not a folder" : ": no such folder"));
+  }
   const fs::path indexSource = source / kIndexFile;
   if (!fs::is_regular_file(indexSource, ec))
     throw Error(indexSource.string() + ": no index source");

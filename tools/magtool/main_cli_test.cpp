@@ -82,6 +82,18 @@ TEST(Cli, UsageErrorsExit64AndNameTheBadWord) {
   }
 }
 
+TEST(Cli, CheckOfWhatIsNoFolderExits2AndSaysWhich) {
+  TempDir dir;
+  testing::WriteBytes(dir.path() / "a-file", "x");
+  const std::pair<fs::path, std::string> cases[] = {{dir.path() / "nope", ": no such folder"},
+                                                    {dir.path() / "a-file", ": not a folder"}};
+  for (const auto& [path, says] : cases) {
+    const auto r = RunProcess({MAGTOOL_PATH, "check", path.string()});
+    EXPECT_EQ(r.exit_code, 2) << path;
+    EXPECT_EQ(r.err, "magtool: " + path.string() + says + "\n");
+  }
+}
+
 TEST(Cli, VersionIsTheProjectsVersion) {
   const auto r = RunProcess({MAGTOOL_PATH, "--version"});
   EXPECT_EQ(r.exit_code, 0);
