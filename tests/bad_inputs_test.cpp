@@ -221,8 +221,8 @@ struct Outcome {
       if (s.event == "key" && seen++ == n) return s;
     }
     ADD_FAILURE() << "no snapshot at key " << n;
-    static const Snapshot none;
-    return none;
+    static const Snapshot kNone;
+    return kNone;
   }
 };
 

@@ -56,19 +56,19 @@ void ReplayMarkers(std::string_view bytes, Colours& colours) {
 // Markers that bring back `running` at the start of a page whose first line
 // is `line`; a colour the line sets before its first character needs none.
 std::string RestoreMarkers(const Colours& running, std::string_view line) {
-  bool setsFg = false, setsBg = false;
+  bool sets_fg = false, sets_bg = false;
   for (std::size_t k = 0; k + 1 < line.size(); k += 2) {
     const auto b = static_cast<std::uint8_t>(line[k]);
     if (!IsMarker(b)) break;
     if (MarkerValue(b, static_cast<std::uint8_t>(line[k + 1])) < 0) break;
-    (b == kTextColourMarker ? setsFg : setsBg) = true;
+    (b == kTextColourMarker ? sets_fg : sets_bg) = true;
   }
   std::string restore;
-  if (running.fg != kPageStart.fg && !setsFg) {
+  if (running.fg != kPageStart.fg && !sets_fg) {
     restore += static_cast<char>(kTextColourMarker);
     restore += HexDigit(running.fg);
   }
-  if (running.bg != kPageStart.bg && !setsBg) {
+  if (running.bg != kPageStart.bg && !sets_bg) {
     restore += static_cast<char>(kBackgroundMarker);
     restore += HexDigit(running.bg);
   }
@@ -88,13 +88,14 @@ struct LineText {
 
 // Converts one source line. `colourTags` allows {fg:X} and {bg:X}; in a
 // body line the marker bytes themselves cannot be shown.
-LineText ConvertLine(std::string_view utf8, bool body, const std::string& name, int lineNo,
+LineText ConvertLine(std::string_view utf8, bool body, const std::string& name, int line_no,
                      Colours* colours, Diagnostics& diagnostics) {
   LineText out;
   std::u32string text;
-  std::size_t badAt = 0;
-  if (!DecodeUtf8(utf8, text, &badAt)) {
-    diagnostics.Error(name, lineNo, 0, "not valid UTF-8 (byte " + std::to_string(badAt + 1) + ")");
+  std::size_t bad_at = 0;
+  if (!DecodeUtf8(utf8, text, &bad_at)) {
+    diagnostics.Error(name, line_no, 0,
+                      "not valid UTF-8 (byte " + std::to_string(bad_at + 1) + ")");
     return out;
   }
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -110,8 +111,8 @@ LineText ConvertLine(std::string_view utf8, bool body, const std::string& name, 
       const std::size_t close = text.find(U'}', i);
       const std::u32string tag =
           close == std::u32string::npos ? text.substr(i + 1) : text.substr(i + 1, close - i - 1);
-      std::string shownTag;
-      for (char32_t t : tag) AppendUtf8(shownTag, t);
+      std::string shown_tag;
+      for (char32_t t : tag) AppendUtf8(shown_tag, t);
       const bool fg = tag.size() == 4 && tag.starts_with(U"fg:");
       const bool bg = tag.size() == 4 && tag.starts_with(U"bg:");
       const bool raw = tag.size() == 7 && tag.starts_with(U"byte:");
@@ -127,14 +128,14 @@ LineText ConvertLine(std::string_view utf8, bool body, const std::string& name, 
                               ? "backgrounds are 0 to 7 (8 to F show as 0 to 7)"
                               : "use {fg:0}..{fg:F}, {bg:0}..{bg:7}, {byte:HH} or {{ for a "
                                 "brace";
-        diagnostics.Error(name, lineNo, column, "bad tag \"{" + shownTag + "}\": " + why);
+        diagnostics.Error(name, line_no, column, "bad tag \"{" + shown_tag + "}\": " + why);
         if (close == std::u32string::npos) break;
         i = close;
         continue;
       }
       if (raw) {
         if (value == 0x0D || value == 0x1A) {
-          diagnostics.Error(name, lineNo, column,
+          diagnostics.Error(name, line_no, column,
                             "{byte:" + Hex2(value) + "} cannot be stored: the reader takes it as " +
                                 (value == 0x0D ? "the end of the line" : "the end of the file"));
         } else {
@@ -152,23 +153,23 @@ LineText ConvertLine(std::string_view utf8, bool body, const std::string& name, 
       continue;
     }
     if (c == U'\t') {
-      diagnostics.Error(name, lineNo, column, "a tab character: write the blanks it stands for");
+      diagnostics.Error(name, line_no, column, "a tab character: write the blanks it stands for");
       continue;
     }
     const int byte = platform::UnicodeToCp437(c);
     if (byte < 0) {
-      diagnostics.Error(name, lineNo, column,
+      diagnostics.Error(name, line_no, column,
                         "'" + Utf8(c) + "' (" + CodePointName(c) + ") is not in code page 437");
       continue;
     }
     if (IsControlByte(byte)) {
-      diagnostics.Error(name, lineNo, column,
+      diagnostics.Error(name, line_no, column,
                         "'" + Utf8(c) + "' (" + CodePointName(c) + ") is byte " + Hex2(byte) +
                             "h, which the reader takes as a control, not a character");
       continue;
     }
     if (body && IsMarker(static_cast<std::uint8_t>(byte))) {
-      diagnostics.Error(name, lineNo, column,
+      diagnostics.Error(name, line_no, column,
                         "'" + Utf8(c) +
                             "' shares its byte with a colour marker and cannot be "
                             "shown in an article's body");
@@ -233,24 +234,24 @@ EncodedArticle EncodeArticle(std::string_view source, const std::string& name,
   };
   std::vector<BodyLine> body;
   Colours colours;
-  std::size_t pageStart = 0;  // the body line the text since the last {page} began on
+  std::size_t page_start = 0;  // the body line the text since the last {page} began on
   for (std::size_t n = 2; n < lines.size(); ++n) {
-    const int lineNo = static_cast<int>(n + 1);
+    const int line_no = static_cast<int>(n + 1);
     if (lines[n] == "{page}") {
-      if (body.empty()) found.Error(name, lineNo, 0, "{page} before any text");
-      if (body.size() - pageStart > kLinesPerPage) {
-        found.Warning(name, lineNo, 0,
-                      std::to_string(body.size() - pageStart) +
+      if (body.empty()) found.Error(name, line_no, 0, "{page} before any text");
+      if (body.size() - page_start > kLinesPerPage) {
+        found.Warning(name, line_no, 0,
+                      std::to_string(body.size() - page_start) +
                           " lines since the page began: the last " +
-                          std::to_string((body.size() - pageStart) % kLinesPerPage) +
+                          std::to_string((body.size() - page_start) % kLinesPerPage) +
                           " go onto a page of their own");
       }
-      while (body.size() % kLinesPerPage != 0) body.push_back({"", 0, lineNo});
-      pageStart = body.size();
+      while (body.size() % kLinesPerPage != 0) body.push_back({"", 0, line_no});
+      page_start = body.size();
       continue;
     }
-    LineText line = ConvertLine(lines[n], true, name, lineNo, &colours, found);
-    body.push_back({std::move(line.bytes), line.shown, lineNo});
+    LineText line = ConvertLine(lines[n], true, name, line_no, &colours, found);
+    body.push_back({std::move(line.bytes), line.shown, line_no});
   }
   if (body.empty()) found.Warning(name, 0, 0, "no body lines: the reader shows one empty page");
   if (body.size() > kMaxBodyLines) {
@@ -283,8 +284,8 @@ EncodedArticle EncodeArticle(std::string_view source, const std::string& name,
   EncodedArticle article;
   article.bytes = header[0] + "\r\n" + header[1] + "\r\n";
   for (const BodyLine& line : body) article.bytes += line.bytes + "\r\n";
-  article.bodyLines = static_cast<int>(body.size());
-  article.pages = (article.bodyLines + kLinesPerPage - 1) / kLinesPerPage;
+  article.body_lines = static_cast<int>(body.size());
+  article.pages = (article.body_lines + kLinesPerPage - 1) / kLinesPerPage;
   return article;
 }
 
@@ -313,10 +314,10 @@ std::string DecodeArticle(const std::vector<std::string>& lines, const std::stri
       while (last > first && body[last - 1].empty()) --last;
     }
     for (std::size_t i = first; i < last; ++i) {
-      const int lineNo = static_cast<int>(i) + 3;
+      const int line_no = static_cast<int>(i) + 3;
       std::string_view bytes = body[i];
       if (bytes.size() > kMaxLineBytes) {
-        diagnostics.Warning(name, lineNo, 0,
+        diagnostics.Warning(name, line_no, 0,
                             std::to_string(bytes.size()) + " bytes; the reader keeps the first " +
                                 std::to_string(kMaxLineBytes));
       }

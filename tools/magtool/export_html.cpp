@@ -102,10 +102,10 @@ struct Screen {
 struct Recording {
   std::vector<Look> looks;
   std::vector<Screen> screens;
-  std::map<std::string, int> byLabel;  // "menu 3", "article 2 page 1", "closing"
-  bool haveIntro = false;
-  std::array<std::uint8_t, platform::kGraphicsPixels> introPixels{};
-  std::array<platform::DacColour, 256> introDac{};
+  std::map<std::string, int> by_label;  // "menu 3", "article 2 page 1", "closing"
+  bool have_intro = false;
+  std::array<std::uint8_t, platform::kGraphicsPixels> intro_pixels{};
+  std::array<platform::DacColour, 256> intro_dac{};
 
   int Record() {
     const platform::VgaState& vga = platform::Vga();
@@ -141,7 +141,7 @@ class RecordingHost : public host::HeadlessHost {
 
   void KeyTaken(const platform::KeyEntry& key) override {
     if (taken_ < labels_.size() && !labels_[taken_].empty()) {
-      recording_.byLabel[labels_[taken_]] = recording_.Record();
+      recording_.by_label[labels_[taken_]] = recording_.Record();
     }
     ++taken_;
     HeadlessHost::KeyTaken(key);
@@ -149,10 +149,10 @@ class RecordingHost : public host::HeadlessHost {
 
   void WaitUntil(std::uint64_t until_us) override {
     const platform::VgaState& vga = platform::Vga();
-    if (vga.mode == platform::kModeGraphics && !recording_.haveIntro) {
-      std::copy_n(vga.graphics.begin(), platform::kGraphicsPixels, recording_.introPixels.begin());
-      recording_.introDac = vga.dac;
-      recording_.haveIntro = true;
+    if (vga.mode == platform::kModeGraphics && !recording_.have_intro) {
+      std::copy_n(vga.graphics.begin(), platform::kGraphicsPixels, recording_.intro_pixels.begin());
+      recording_.intro_dac = vga.dac;
+      recording_.have_intro = true;
     }
     HeadlessHost::WaitUntil(until_us);
   }
@@ -251,13 +251,13 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
   };
   std::error_code ec;
   if (!fs::is_directory(issue, ec)) throw Error(issue.string() + ": not a directory");
-  const fs::path outAbs = fs::absolute(out);
-  CheckReplaceable(outAbs);
+  const fs::path out_abs = fs::absolute(out);
+  CheckReplaceable(out_abs);
   // The site is made beside its place and moved there when complete; it may
   // not replace or hold what it is made from.
   std::vector<fs::path> inputs = IssueDataFolders(issue);
   if (!options.executable.empty()) inputs.push_back(options.executable);
-  OutputFolder folder(outAbs, inputs);
+  OutputFolder folder(out_abs, inputs);
   const fs::path& site = folder.path();
 
   // What there is to show: the articles and their pages, read by the reader.
@@ -303,9 +303,9 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
 
   say("running the reader over " + std::to_string(count) + (count == 1 ? " article" : " articles"));
   Recording recording;
-  host::SnapshotWriter noSnapshots;
-  host::WavWriter noAudio;
-  RecordingHost recorder(std::move(keys.keys), labels, noSnapshots, noAudio, recording);
+  host::SnapshotWriter no_snapshots;
+  host::WavWriter no_audio;
+  RecordingHost recorder(std::move(keys.keys), labels, no_snapshots, no_audio, recording);
   BootSession(issue, options.executable, &recorder);
   recorder.AfterBoot();
   halt = RunGuarded([] { reader::RunMagazine(); });
@@ -318,28 +318,28 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
   ExportResult result;
   result.articles = count;
   // The music, played by the player, as the reader plays it.
-  const std::string musicName = reader::MagazineIndex.musicModule.str();
-  if (options.musicSeconds > 0 && !musicName.empty()) {
+  const std::string music_name = reader::MagazineIndex.musicModule.str();
+  if (options.music_seconds > 0 && !music_name.empty()) {
     // Opened and limited as the reader opens and loads it.
     const std::optional<Bytes> module =
-        ReadResolved(platform::ResolveDosName(reader::DataFilePath(musicName).view(), issue),
+        ReadResolved(platform::ResolveDosName(reader::DataFilePath(music_name).view(), issue),
                      platform::kMaxBlockBytes);
     if (module) {
-      say("rendering " + std::to_string(static_cast<int>(options.musicSeconds)) + " s of music");
+      say("rendering " + std::to_string(static_cast<int>(options.music_seconds)) + " s of music");
       MusicRenderOptions render;
-      render.seconds = options.musicSeconds;
-      render.fadeOut = true;
+      render.seconds = options.music_seconds;
+      render.fade_out = true;
       const MusicRenderResult music = RenderMusic(*module, site / "musica.wav", render);
       result.music = music.loaded && !music.silent;
       if (music.loaded && music.silent) fs::remove(site / "musica.wav", ec);
     }
   }
-  if (recording.haveIntro) {
+  if (recording.have_intro) {
     host::render::Image intro;
     platform::VgaState vga;
     vga.mode = platform::kModeGraphics;
-    std::copy(recording.introPixels.begin(), recording.introPixels.end(), vga.graphics.begin());
-    vga.dac = recording.introDac;
+    std::copy(recording.intro_pixels.begin(), recording.intro_pixels.end(), vga.graphics.begin());
+    vga.dac = recording.intro_dac;
     host::render::DacTable dac(vga.dac);
     host::render::RenderGraphics(vga, dac, intro);
     WritePicture(site / "intro.png", intro, {});
@@ -363,14 +363,14 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
             ", text: " + Js(RowsText(s.text, 1, 25)) + "},\n";
   }
   data += "  ],\n  menu: [\n";
-  std::vector<const ScreenImage*> menuScreens;
+  std::vector<const ScreenImage*> menu_screens;
   for (int k = 1; k <= std::max(count, 0); ++k)
-    menuScreens.push_back(
-        &recording.screens[recording.byLabel.at("menu " + std::to_string(k))].text);
+    menu_screens.push_back(
+        &recording.screens[recording.by_label.at("menu " + std::to_string(k))].text);
   for (int k = 1; k <= count; ++k) {
-    data += "    {screen: " + std::to_string(recording.byLabel.at("menu " + std::to_string(k))) +
+    data += "    {screen: " + std::to_string(recording.by_label.at("menu " + std::to_string(k))) +
             ", hit: [";
-    for (const auto& span : HitCells(menuScreens, k - 1))
+    for (const auto& span : HitCells(menu_screens, k - 1))
       data += "[" + std::to_string(span[0]) + "," + std::to_string(span[1]) + "," +
               std::to_string(span[2]) + "],";
     char page[32];
@@ -378,20 +378,20 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
     data += "], title: " + Js(titles[k - 1]) + ", href: " + Js(page) + "},\n";
   }
   data += "  ],\n  emptyMenu: " +
-          std::string(count == 0 ? std::to_string(recording.byLabel.at("menu 0")) : "-1") +
+          std::string(count == 0 ? std::to_string(recording.by_label.at("menu 0")) : "-1") +
           ",\n  articles: [\n";
   for (int k = 1; k <= count; ++k) {
     data += "    {file: " + Js(files[k - 1]) + ", pages: [";
     for (int p = 1; p <= pages[k - 1]; ++p) {
       data +=
-          (p > 1 ? "," : "") + std::to_string(recording.byLabel.at("article " + std::to_string(k) +
-                                                                   " page " + std::to_string(p)));
+          (p > 1 ? "," : "") + std::to_string(recording.by_label.at("article " + std::to_string(k) +
+                                                                    " page " + std::to_string(p)));
     }
     data += "]},\n";
     result.pages += pages[k - 1];
   }
   data += "  ],\n  closing: " + std::to_string(closing) +
-          ",\n  intro: " + (recording.haveIntro ? Js("intro.png") : std::string("null")) +
+          ",\n  intro: " + (recording.have_intro ? Js("intro.png") : std::string("null")) +
           ",\n  music: " + (result.music ? Js("musica.wav") : std::string("null")) + "\n};\n";
   result.screens = static_cast<int>(recording.screens.size());
   folder.Write("issue.js", data);
@@ -411,7 +411,7 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
       "</ol>\n<p class=\"help\">Flechas: elegir · Enter: leer · Esc: salir. También con el ratón: "
       "un clic en un título lo abre.</p>\n</section>\n</main>\n";
   const std::string intro =
-      recording.haveIntro
+      recording.have_intro
           ? "<div id=\"intro\" class=\"screen intro\" hidden><img src=\"intro.png\" "
             "width=\"320\" height=\"200\" alt=\"La imagen de entrada del número\"></div>\n"
           : std::string();
@@ -425,8 +425,8 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
     std::string text = "<section class=\"text\" aria-label=\"Texto del artículo\">\n<h1>" +
                        Html(title) + "</h1>\n";
     for (int p = 1; p <= pages[k - 1]; ++p) {
-      const Screen& s = recording.screens[recording.byLabel.at("article " + std::to_string(k) +
-                                                               " page " + std::to_string(p))];
+      const Screen& s = recording.screens[recording.by_label.at("article " + std::to_string(k) +
+                                                                " page " + std::to_string(p))];
       text += "<section class=\"page\" id=\"texto-" + std::to_string(p) + "\"><h2>Página " +
               std::to_string(p) + " de " + std::to_string(pages[k - 1]) + "</h2>\n<pre>" +
               Html(RowsText(s.text, 2, 24)) + "</pre></section>\n";

@@ -16,8 +16,8 @@
 namespace magtool {
 
 struct ExportOptions {
-  fs::path executable;        // a packed magview to take the intro from; empty: none
-  double musicSeconds = 120;  // how much of the music to render (0: none)
+  fs::path executable;         // a packed magview to take the intro from; empty: none
+  double music_seconds = 120;  // how much of the music to render (0: none)
   std::function<void(const std::string&)> progress;
 };
 

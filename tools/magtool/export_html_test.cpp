@@ -13,7 +13,7 @@ namespace {
 TEST(Export, EveryArticlePageAndItsTextAreInTheSite) {
   TempDir dir;
   ExportOptions options;
-  options.musicSeconds = 1;
+  options.music_seconds = 1;
   const ExportResult r = ExportHtml(testing::kSampleIssue, dir.path() / "site", options);
   EXPECT_GT(r.articles, 0);
   EXPECT_TRUE(r.music);
@@ -50,7 +50,7 @@ TEST(Export, EveryArticlePageAndItsTextAreInTheSite) {
 TEST(Export, ReplacesAnEarlierExportButNoOtherFolder) {
   TempDir dir;
   ExportOptions options;
-  options.musicSeconds = 0;
+  options.music_seconds = 0;
   const fs::path site = dir.path() / "site";
   ExportHtml(testing::kSampleIssue, site, options);
   testing::WriteBytes(site / "stale.txt", "x");
@@ -70,7 +70,7 @@ TEST(Export, ReplacesAnEarlierExportButNoOtherFolder) {
 TEST(Export, AnExportOverItsOwnInputIsRefusedAndRemovesNothing) {
   TempDir dir;
   ExportOptions options;
-  options.musicSeconds = 0;
+  options.music_seconds = 0;
   const fs::path site = dir.path() / "site";
   ExportHtml(testing::kSampleIssue, site, options);
   fs::copy(testing::kSampleIssue, site / "issue", fs::copy_options::recursive);

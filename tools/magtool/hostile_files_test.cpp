@@ -23,8 +23,8 @@ constexpr const char* kSecret = "S3CR3T-OUTSIDE";
 struct Hostile {
   const char* name;
   std::function<void(const fs::path& root)> spoil;
-  bool exportIt;  // export html instead of check
-  int exitCode;
+  bool export_it;  // export html instead of check
+  int exit_code;
   std::vector<std::string> lines;  // each a whole line of the output; {root} for the folder
 };
 
@@ -151,7 +151,7 @@ TEST(HostileFiles, EachEndsAsItShouldAndReadsNothingOutside) {
     c.spoil(root.path());
     const auto before = Listing(root.path());
     std::vector<std::string> command = {"/usr/bin/timeout", "-s", "KILL", "60", MAGTOOL_PATH};
-    if (c.exportIt) {
+    if (c.export_it) {
       command.insert(command.end(),
                      {"export", "html", "--music-seconds", "1", (root.path() / "i").string(),
                       (root.path() / "site").string()});
@@ -159,7 +159,7 @@ TEST(HostileFiles, EachEndsAsItShouldAndReadsNothingOutside) {
       command.insert(command.end(), {"check", (root.path() / "i").string()});
     }
     const testsupport::ProcessResult result = testsupport::RunProcess(command);
-    EXPECT_EQ(result.exit_code, c.exitCode) << result.out << result.err;
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.out << result.err;
     std::vector<std::string> lines;
     std::istringstream all(result.out + result.err);
     for (std::string line; std::getline(all, line);) lines.push_back(line);

@@ -127,17 +127,17 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
   };
   std::error_code ec;
   if (!fs::is_directory(source, ec)) throw Error(source.string() + ": not a directory");
-  const fs::path indexSource = source / kIndexFile;
-  if (!fs::is_regular_file(indexSource, ec))
-    throw Error(indexSource.string() + ": no index source");
-  std::vector<fs::path> inputs{indexSource};
+  const fs::path index_source = source / kIndexFile;
+  if (!fs::is_regular_file(index_source, ec))
+    throw Error(index_source.string() + ": no index source");
+  std::vector<fs::path> inputs{index_source};
   std::vector<Output> outputs;
   Diagnostics found;
 
   // The index: each line to code page 437, CR LF line ends.
   std::string index;
   {
-    const std::vector<std::string> lines = SourceLines(ReadTextFile(indexSource));
+    const std::vector<std::string> lines = SourceLines(ReadTextFile(index_source));
     for (std::size_t n = 0; n < lines.size(); ++n) {
       index += PlainLineToCp437(lines[n], kIndexFile, static_cast<int>(n) + 1, found) + "\r\n";
     }
@@ -150,8 +150,8 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
   outputs.push_back({kIndexFile, Bytes(index.begin(), index.end())});
 
   // What the reader takes from it.
-  std::vector<std::string> articleNames;
-  std::string introName, musicName;
+  std::vector<std::string> article_names;
+  std::string intro_name, music_name;
   {
     Sandbox sandbox;
     sandbox.Put(kIndexFile, outputs.back().bytes);
@@ -162,17 +162,17 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
     });
     if (halt) throw Error("the reader cannot read the index: " + halt->detail);
     for (int k = 1; k <= reader::MagazineIndex.articleCount; ++k)
-      articleNames.push_back(reader::MagazineIndex.articles[k].fileName.str());
-    introName = reader::MagazineIndex.introPicture.str();
-    musicName = reader::MagazineIndex.musicModule.str();
+      article_names.push_back(reader::MagazineIndex.articles[k].fileName.str());
+    intro_name = reader::MagazineIndex.introPicture.str();
+    music_name = reader::MagazineIndex.musicModule.str();
   }
 
   // Every name the index gives is held to the reader's rule before any
   // source is looked for by it or anything is written: none may leave the
   // data folder.
-  std::vector<std::string> named = articleNames;
-  named.push_back(introName);
-  named.push_back(musicName);
+  std::vector<std::string> named = article_names;
+  named.push_back(intro_name);
+  named.push_back(music_name);
   for (const std::string& name : named) {
     const std::string problem = name.empty() ? std::string() : DataNameProblem(name);
     if (!problem.empty()) {
@@ -189,8 +189,8 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
   // Articles.
   std::set<std::string> used;
   const fs::path articles = source / "articles";
-  for (std::size_t k = 0; k < articleNames.size(); ++k) {
-    const std::string& name = articleNames[k];
+  for (std::size_t k = 0; k < article_names.size(); ++k) {
+    const std::string& name = article_names[k];
     if (name.empty()) {
       found.Error(kIndexFile, 0, 0, "article " + std::to_string(k + 1) + " has no file name");
       continue;
@@ -210,7 +210,7 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
     const EncodedArticle article =
         EncodeArticle(ReadTextFile(*path), "articles/" + path->filename().string(), found);
     if (article.bytes.empty()) continue;
-    say(name + ": " + std::to_string(article.bodyLines) + " lines, " +
+    say(name + ": " + std::to_string(article.body_lines) + " lines, " +
         std::to_string(article.pages) + " page" + (article.pages == 1 ? "" : "s"));
     outputs.push_back({name, Bytes(article.bytes.begin(), article.bytes.end())});
   }
@@ -254,35 +254,35 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
   if (screen) outputs.push_back({kScreenFile, Bytes(screen->begin(), screen->end())});
 
   // The intro picture.
-  if (!introName.empty()) {
-    if (auto png = FindIgnoringCase(source, Stem(introName) + ".png")) {
+  if (!intro_name.empty()) {
+    if (auto png = FindIgnoringCase(source, Stem(intro_name) + ".png")) {
       inputs.push_back(*png);
       const ConvertedPicture picture = ConvertToPicture(ReadPng(*png), options.picture);
       const PcxFile pcx = EncodePcx(picture.picture);
-      say(introName + ": " + std::to_string(picture.colours) + " colours" +
-          (picture.quantised ? " (reduced)" : "") + ", " + std::to_string(pcx.pixelDataSize) +
+      say(intro_name + ": " + std::to_string(picture.colours) + " colours" +
+          (picture.quantised ? " (reduced)" : "") + ", " + std::to_string(pcx.pixel_data_size) +
           " bytes of coded pixels");
-      if (pcx.pixelDataSize > 65535)
+      if (pcx.pixel_data_size > 65535)
         found.Warning(
             png->filename().string(), 0, 0,
-            std::to_string(pcx.pixelDataSize) +
+            std::to_string(pcx.pixel_data_size) +
                 " bytes of coded pixels: over the 65535 the original program read in one go");
-      outputs.push_back({introName, pcx.bytes});
-    } else if (auto pcx = FindIgnoringCase(source, introName)) {
+      outputs.push_back({intro_name, pcx.bytes});
+    } else if (auto pcx = FindIgnoringCase(source, intro_name)) {
       inputs.push_back(*pcx);
-      outputs.push_back({introName, ReadFile(*pcx)});
+      outputs.push_back({intro_name, ReadFile(*pcx)});
     } else {
       found.Error(kIndexFile, 0, 0,
-                  "the intro picture " + Cp437ToUtf8(introName) + " has no source: " +
-                      Stem(Cp437ToUtf8(introName)) + ".png or " + Cp437ToUtf8(introName));
+                  "the intro picture " + Cp437ToUtf8(intro_name) + " has no source: " +
+                      Stem(Cp437ToUtf8(intro_name)) + ".png or " + Cp437ToUtf8(intro_name));
     }
   }
 
   // The font, when it is made here.
-  bool fontMade = false;
+  bool font_made = false;
   for (const char* candidate : {"fe_8x16.psf", "fe_8x16.psf.gz", "fe_8x16.bdf", "fe_8x16.fnt"}) {
     auto path = FindIgnoringCase(source, candidate);
-    if (!path || fontMade) continue;
+    if (!path || font_made) continue;
     inputs.push_back(*path);
     Bytes bytes = ReadFile(*path);
     if (std::string(candidate).ends_with(".fnt")) {
@@ -295,19 +295,19 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
           " blank");
       outputs.push_back({kFontFile, font.font});
     }
-    fontMade = true;
+    font_made = true;
   }
-  if (!fontMade && !fs::exists(out / "res2" / kFontFile, ec))
+  if (!font_made && !fs::exists(out / "res2" / kFontFile, ec))
     found.Error(source.string(), 0, 0, "no font: fe_8x16.psf, .psf.gz, .bdf or .fnt");
 
   // The music, when its module is among the sources.
-  if (!musicName.empty()) {
-    if (auto module = FindIgnoringCase(source, musicName)) {
+  if (!music_name.empty()) {
+    if (auto module = FindIgnoringCase(source, music_name)) {
       inputs.push_back(*module);
-      outputs.push_back({musicName, ReadFile(*module)});
-    } else if (!FindIgnoringCase(out / "res2", musicName)) {
+      outputs.push_back({music_name, ReadFile(*module)});
+    } else if (!FindIgnoringCase(out / "res2", music_name)) {
       found.Warning(kIndexFile, 0, 0,
-                    "no music module " + Cp437ToUtf8(musicName) + ": the issue runs silent");
+                    "no music module " + Cp437ToUtf8(music_name) + ": the issue runs silent");
     }
   }
 

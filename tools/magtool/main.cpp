@@ -28,7 +28,8 @@ std::string SubcommandNames(const CLI::App& app) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Only std::bad_alloc, while the command table is made, can leave main.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   using namespace magtool;
   CLI::App app{
       "magtool: make, check, pack and publish an issue of the disk magazine.\n"

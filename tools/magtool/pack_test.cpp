@@ -55,7 +55,7 @@ TEST(Pack, ListAndUnpackGiveTheFilesBackByteForByte) {
     const PackedTable table = ReadPackedTable(dir.path() / "packed");
     ASSERT_TRUE(table.packed);
     EXPECT_TRUE(table.problems.empty());
-    EXPECT_EQ(table.programSize, program.size());
+    EXPECT_EQ(table.program_size, program.size());
     ASSERT_EQ(table.files.size(), count);
     const Bytes packed = ReadFile(dir.path() / "packed");
     for (std::size_t k = 0; k < count; ++k) {
@@ -63,7 +63,7 @@ TEST(Pack, ListAndUnpackGiveTheFilesBackByteForByte) {
       EXPECT_EQ(Bytes(packed.begin() + e.offset, packed.begin() + e.offset + e.size), files[k])
           << k;
     }
-    EXPECT_EQ(Bytes(packed.begin(), packed.begin() + table.programSize), program);
+    EXPECT_EQ(Bytes(packed.begin(), packed.begin() + table.program_size), program);
   }
 }
 

@@ -11,13 +11,13 @@ namespace {
 
 struct HtmlArguments {
   std::string in, out, exe;
-  double musicSeconds = 120;
+  double music_seconds = 120;
 };
 
 int ExportSite(const HtmlArguments& a) {
   ExportOptions options;
   options.executable = a.exe;
-  options.musicSeconds = a.musicSeconds;
+  options.music_seconds = a.music_seconds;
   options.progress = [](const std::string& s) { Note(s); };
   const ExportResult r = ExportHtml(a.in, a.out, options);
   Note(a.out + ": " + Count(r.articles, "article", "articles") + ", " +
@@ -38,7 +38,7 @@ void AddExportCommand(CLI::App& app, int& status) {
   html->add_option("OUT", a->out,
                    "The site's folder (made, or replaced when it holds an earlier export)")
       ->required();
-  html->add_option("--music-seconds", a->musicSeconds,
+  html->add_option("--music-seconds", a->music_seconds,
                    "Seconds of music to render (0: none; default 120)")
       ->check(CLI::Range(0.0, 3600.0));
   html->add_option("--exe", a->exe, "A packed magview to take the intro picture from")
