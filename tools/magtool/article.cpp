@@ -86,6 +86,87 @@ struct LineText {
   int shown = 0;  // characters the line puts on the screen
 };
 
+// Where a line being converted stands, for its diagnostics.
+struct LinePlace {
+  const std::string& name;
+  int line_no;
+  Diagnostics& diagnostics;
+  void Error(int column, const std::string& message) const {
+    diagnostics.Error(name, line_no, column, message);
+  }
+};
+
+// Converts the tag that opens at text[i] ('{', not "{{"); returns the index
+// of its closing brace, or npos when the tag is not closed (the rest of the
+// line is then dropped).
+std::size_t ConvertTag(const std::u32string& text, std::size_t i, int column, bool body,
+                       const LinePlace& place, Colours* colours, LineText& out) {
+  const std::size_t close = text.find(U'}', i);
+  const std::u32string tag =
+      close == std::u32string::npos ? text.substr(i + 1) : text.substr(i + 1, close - i - 1);
+  std::string shown_tag;
+  for (char32_t t : tag) AppendUtf8(shown_tag, t);
+  const bool fg = tag.size() == 4 && tag.starts_with(U"fg:");
+  const bool bg = tag.size() == 4 && tag.starts_with(U"bg:");
+  const bool raw = tag.size() == 7 && tag.starts_with(U"byte:");
+  int value = -1;
+  if (fg || bg) value = HexValue(tag[3]);
+  if (raw && HexValue(tag[5]) >= 0 && HexValue(tag[6]) >= 0)
+    value = HexValue(tag[5]) * 16 + HexValue(tag[6]);
+  if (close == std::u32string::npos || value < 0 || (bg && value > 7) || ((fg || bg) && !body)) {
+    std::string why = (fg || bg) && !body && value >= 0 && !(bg && value > 7)
+                          ? "colour tags have no effect in the author and title lines"
+                      : bg && value > 7
+                          ? "backgrounds are 0 to 7 (8 to F show as 0 to 7)"
+                          : "use {fg:0}..{fg:F}, {bg:0}..{bg:7}, {byte:HH} or {{ for a "
+                            "brace";
+    place.Error(column, "bad tag \"{" + shown_tag + "}\": " + why);
+    return close;
+  }
+  if (raw) {
+    if (value == 0x0D || value == 0x1A) {
+      place.Error(column, "{byte:" + Hex2(value) + "} cannot be stored: the reader takes it as " +
+                              (value == 0x0D ? "the end of the line" : "the end of the file"));
+    } else {
+      out.bytes += static_cast<char>(value);
+      if (!IsMarker(static_cast<std::uint8_t>(value)) && value != 0x07 && value != 0x08 &&
+          value != 0x0A)
+        ++out.shown;
+    }
+  } else {
+    out.bytes += static_cast<char>(fg ? kTextColourMarker : kBackgroundMarker);
+    out.bytes += HexDigit(value);
+    if (colours) (fg ? colours->fg : colours->bg) = value;
+  }
+  return close;
+}
+
+// Converts one character that is not part of a tag.
+void ConvertCharacter(char32_t c, int column, bool body, const LinePlace& place, LineText& out) {
+  if (c == U'\t') {
+    place.Error(column, "a tab character: write the blanks it stands for");
+    return;
+  }
+  const int byte = platform::UnicodeToCp437(c);
+  if (byte < 0) {
+    place.Error(column, "'" + Utf8(c) + "' (" + CodePointName(c) + ") is not in code page 437");
+    return;
+  }
+  if (IsControlByte(byte)) {
+    place.Error(column, "'" + Utf8(c) + "' (" + CodePointName(c) + ") is byte " + Hex2(byte) +
+                            "h, which the reader takes as a control, not a character");
+    return;
+  }
+  if (body && IsMarker(static_cast<std::uint8_t>(byte))) {
+    place.Error(column, "'" + Utf8(c) +
+                            "' shares its byte with a colour marker and cannot be "
+                            "shown in an article's body");
+    return;
+  }
+  out.bytes += static_cast<char>(byte);
+  ++out.shown;
+}
+
 // Converts one source line. `colourTags` allows {fg:X} and {bg:X}; in a
 // body line the marker bytes themselves cannot be shown.
 LineText ConvertLine(std::string_view utf8, bool body, const std::string& name, int line_no,
@@ -98,85 +179,20 @@ LineText ConvertLine(std::string_view utf8, bool body, const std::string& name, 
                       "not valid UTF-8 (byte " + std::to_string(bad_at + 1) + ")");
     return out;
   }
+  const LinePlace place{name, line_no, diagnostics};
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char32_t c = text[i];
     const int column = static_cast<int>(i) + 1;
-    if (c == U'{') {
-      if (i + 1 < text.size() && text[i + 1] == U'{') {
-        out.bytes += '{';
-        ++out.shown;
-        ++i;
-        continue;
-      }
-      const std::size_t close = text.find(U'}', i);
-      const std::u32string tag =
-          close == std::u32string::npos ? text.substr(i + 1) : text.substr(i + 1, close - i - 1);
-      std::string shown_tag;
-      for (char32_t t : tag) AppendUtf8(shown_tag, t);
-      const bool fg = tag.size() == 4 && tag.starts_with(U"fg:");
-      const bool bg = tag.size() == 4 && tag.starts_with(U"bg:");
-      const bool raw = tag.size() == 7 && tag.starts_with(U"byte:");
-      int value = -1;
-      if (fg || bg) value = HexValue(tag[3]);
-      if (raw && HexValue(tag[5]) >= 0 && HexValue(tag[6]) >= 0)
-        value = HexValue(tag[5]) * 16 + HexValue(tag[6]);
-      if (close == std::u32string::npos || value < 0 || (bg && value > 7) ||
-          ((fg || bg) && !body)) {
-        std::string why = (fg || bg) && !body && value >= 0 && !(bg && value > 7)
-                              ? "colour tags have no effect in the author and title lines"
-                          : bg && value > 7
-                              ? "backgrounds are 0 to 7 (8 to F show as 0 to 7)"
-                              : "use {fg:0}..{fg:F}, {bg:0}..{bg:7}, {byte:HH} or {{ for a "
-                                "brace";
-        diagnostics.Error(name, line_no, column, "bad tag \"{" + shown_tag + "}\": " + why);
-        if (close == std::u32string::npos) break;
-        i = close;
-        continue;
-      }
-      if (raw) {
-        if (value == 0x0D || value == 0x1A) {
-          diagnostics.Error(name, line_no, column,
-                            "{byte:" + Hex2(value) + "} cannot be stored: the reader takes it as " +
-                                (value == 0x0D ? "the end of the line" : "the end of the file"));
-        } else {
-          out.bytes += static_cast<char>(value);
-          if (!IsMarker(static_cast<std::uint8_t>(value)) && value != 0x07 && value != 0x08 &&
-              value != 0x0A)
-            ++out.shown;
-        }
-      } else {
-        out.bytes += static_cast<char>(fg ? kTextColourMarker : kBackgroundMarker);
-        out.bytes += HexDigit(value);
-        if (colours) (fg ? colours->fg : colours->bg) = value;
-      }
-      i = close;
-      continue;
+    if (c == U'{' && i + 1 < text.size() && text[i + 1] == U'{') {
+      out.bytes += '{';
+      ++out.shown;
+      ++i;
+    } else if (c == U'{') {
+      i = ConvertTag(text, i, column, body, place, colours, out);
+      if (i == std::u32string::npos) break;
+    } else {
+      ConvertCharacter(c, column, body, place, out);
     }
-    if (c == U'\t') {
-      diagnostics.Error(name, line_no, column, "a tab character: write the blanks it stands for");
-      continue;
-    }
-    const int byte = platform::UnicodeToCp437(c);
-    if (byte < 0) {
-      diagnostics.Error(name, line_no, column,
-                        "'" + Utf8(c) + "' (" + CodePointName(c) + ") is not in code page 437");
-      continue;
-    }
-    if (IsControlByte(byte)) {
-      diagnostics.Error(name, line_no, column,
-                        "'" + Utf8(c) + "' (" + CodePointName(c) + ") is byte " + Hex2(byte) +
-                            "h, which the reader takes as a control, not a character");
-      continue;
-    }
-    if (body && IsMarker(static_cast<std::uint8_t>(byte))) {
-      diagnostics.Error(name, line_no, column,
-                        "'" + Utf8(c) +
-                            "' shares its byte with a colour marker and cannot be "
-                            "shown in an article's body");
-      continue;
-    }
-    out.bytes += static_cast<char>(byte);
-    ++out.shown;
   }
   return out;
 }
@@ -205,16 +221,11 @@ std::string PlainLineFromCp437(std::string_view bytes) {
   return out;
 }
 
-EncodedArticle EncodeArticle(std::string_view source, const std::string& name,
-                             Diagnostics& diagnostics) {
-  const std::vector<std::string> lines = SourceLines(source);
-  Diagnostics found;
-  if (lines.size() < 2) {
-    found.Error(name, 0, 0, "an article starts with an author line and a title line");
-    diagnostics.Append(found);
-    return {};
-  }
-  std::string header[2];
+namespace {
+
+// The author and title lines, converted and checked.
+void ConvertHeader(const std::vector<std::string>& lines, const std::string& name,
+                   Diagnostics& found, std::string (&header)[2]) {
   for (int k = 0; k < 2; ++k) {
     const char* what = k == 0 ? "the author" : "the title";
     LineText line = ConvertLine(lines[k], false, name, k + 1, nullptr, found);
@@ -226,12 +237,17 @@ EncodedArticle EncodeArticle(std::string_view source, const std::string& name,
     }
     header[k] = line.bytes;
   }
+}
 
-  struct BodyLine {
-    std::string bytes;
-    int shown = 0;
-    int source = 0;  // line of the source, 1-based
-  };
+struct BodyLine {
+  std::string bytes;
+  int shown = 0;
+  int source = 0;  // line of the source, 1-based
+};
+
+// The body lines after the header, each {page} filled up to a page's end.
+std::vector<BodyLine> ConvertBody(const std::vector<std::string>& lines, const std::string& name,
+                                  Diagnostics& found) {
   std::vector<BodyLine> body;
   Colours colours;
   std::size_t page_start = 0;  // the body line the text since the last {page} began on
@@ -260,7 +276,13 @@ EncodedArticle EncodeArticle(std::string_view source, const std::string& name,
                     std::to_string(kMaxBodyLines) + " (this is line " +
                     std::to_string(kMaxBodyLines + 1) + ")");
   }
+  return body;
+}
 
+// Each page's first line given the markers that bring back the colours
+// running into it; then each line checked against the row and the reader.
+void RestoreColoursAndCheckWidths(std::vector<BodyLine>& body, const std::string& name,
+                                  Diagnostics& found) {
   Colours running;
   for (std::size_t i = 0; i < body.size(); ++i) {
     BodyLine& line = body[i];
@@ -278,6 +300,23 @@ EncodedArticle EncodeArticle(std::string_view source, const std::string& name,
                       std::to_string(kMaxLineBytes));
     }
   }
+}
+
+}  // namespace
+
+EncodedArticle EncodeArticle(std::string_view source, const std::string& name,
+                             Diagnostics& diagnostics) {
+  const std::vector<std::string> lines = SourceLines(source);
+  Diagnostics found;
+  if (lines.size() < 2) {
+    found.Error(name, 0, 0, "an article starts with an author line and a title line");
+    diagnostics.Append(found);
+    return {};
+  }
+  std::string header[2];
+  ConvertHeader(lines, name, found, header);
+  std::vector<BodyLine> body = ConvertBody(lines, name, found);
+  RestoreColoursAndCheckWidths(body, name, found);
   diagnostics.Append(found);
   if (found.HasErrors()) return {};
 
@@ -288,6 +327,73 @@ EncodedArticle EncodeArticle(std::string_view source, const std::string& name,
   article.pages = (article.body_lines + kLinesPerPage - 1) / kLinesPerPage;
   return article;
 }
+
+namespace {
+
+// The markers the encoder puts in front of a page's first line to bring the
+// colours back are not part of the source: they are taken off `bytes`. When
+// the page starts in the reader's colours instead, the source says so in
+// `line`, and goes on in them.
+void StripPageStartMarkers(std::string_view& bytes, Colours& source, std::string& line) {
+  for (int take : {3, 1, 2, 0}) {  // both, text colour, background, none
+    std::string prefix;
+    if ((take & 1) && source.fg != kPageStart.fg) {
+      prefix += static_cast<char>(kTextColourMarker);
+      prefix += HexDigit(source.fg);
+    } else if (take & 1) {
+      continue;
+    }
+    if ((take & 2) && source.bg != kPageStart.bg) {
+      prefix += static_cast<char>(kBackgroundMarker);
+      prefix += HexDigit(source.bg);
+    } else if (take & 2) {
+      continue;
+    }
+    if (!bytes.starts_with(prefix)) continue;
+    if (RestoreMarkers(source, bytes.substr(prefix.size())) != prefix) continue;
+    bytes.remove_prefix(prefix.size());
+    return;
+  }
+  const std::string reset = RestoreMarkers(source, bytes);
+  if (reset.find(static_cast<char>(kTextColourMarker)) != std::string::npos) {
+    line += std::string("{fg:") + HexDigit(kPageStart.fg) + "}";
+    source.fg = kPageStart.fg;
+  }
+  if (reset.find(static_cast<char>(kBackgroundMarker)) != std::string::npos) {
+    line += std::string("{bg:") + HexDigit(kPageStart.bg) + "}";
+    source.bg = kPageStart.bg;
+  }
+}
+
+// The source form of a body line's bytes, its markers as tags where a tag
+// says the same; `source` follows the colours.
+void AppendDecodedBytes(std::string_view bytes, Colours& source, std::string& line) {
+  for (std::size_t k = 0; k < bytes.size(); ++k) {
+    const auto b = static_cast<std::uint8_t>(bytes[k]);
+    if (IsMarker(b) && k + 1 < bytes.size()) {
+      const auto next = static_cast<std::uint8_t>(bytes[k + 1]);
+      const int v = MarkerValue(b, next);
+      const bool canonical = v >= 0 && (next <= '9' || (next >= 'A' && next <= 'F')) &&
+                             (b == kTextColourMarker || v <= 7);
+      if (canonical) {
+        line += std::string(b == kTextColourMarker ? "{fg:" : "{bg:") + HexDigit(v) + "}";
+        (b == kTextColourMarker ? source.fg : source.bg) = v;
+        ++k;
+        continue;
+      }
+      // Any other digit: the byte as it stands, and the reader's effect.
+      if (v >= 0) {
+        if (b == kTextColourMarker)
+          source.fg = v;
+        else
+          source.bg = v & 7;
+      }
+    }
+    AppendSourceByte(line, b, true);
+  }
+}
+
+}  // namespace
 
 std::string DecodeArticle(const std::vector<std::string>& lines, const std::string& name,
                           Diagnostics& diagnostics) {
@@ -322,67 +428,8 @@ std::string DecodeArticle(const std::vector<std::string>& lines, const std::stri
                                 std::to_string(kMaxLineBytes));
       }
       std::string line;
-      if (i == first) {
-        // The markers the encoder puts in front of a page's first line to
-        // bring the colours back are not part of the source.
-        bool stripped = false;
-        for (int take : {3, 1, 2, 0}) {  // both, text colour, background, none
-          std::string prefix;
-          if ((take & 1) && source.fg != kPageStart.fg) {
-            prefix += static_cast<char>(kTextColourMarker);
-            prefix += HexDigit(source.fg);
-          } else if (take & 1) {
-            continue;
-          }
-          if ((take & 2) && source.bg != kPageStart.bg) {
-            prefix += static_cast<char>(kBackgroundMarker);
-            prefix += HexDigit(source.bg);
-          } else if (take & 2) {
-            continue;
-          }
-          if (!bytes.starts_with(prefix)) continue;
-          if (RestoreMarkers(source, bytes.substr(prefix.size())) != prefix) continue;
-          bytes.remove_prefix(prefix.size());
-          stripped = true;
-          break;
-        }
-        if (!stripped) {
-          // The page starts in the reader's colours, not in those of the
-          // page before: the source says so, and goes on in them.
-          const std::string reset = RestoreMarkers(source, bytes);
-          if (reset.find(static_cast<char>(kTextColourMarker)) != std::string::npos) {
-            line += std::string("{fg:") + HexDigit(kPageStart.fg) + "}";
-            source.fg = kPageStart.fg;
-          }
-          if (reset.find(static_cast<char>(kBackgroundMarker)) != std::string::npos) {
-            line += std::string("{bg:") + HexDigit(kPageStart.bg) + "}";
-            source.bg = kPageStart.bg;
-          }
-        }
-      }
-      for (std::size_t k = 0; k < bytes.size(); ++k) {
-        const auto b = static_cast<std::uint8_t>(bytes[k]);
-        if (IsMarker(b) && k + 1 < bytes.size()) {
-          const auto next = static_cast<std::uint8_t>(bytes[k + 1]);
-          const int v = MarkerValue(b, next);
-          const bool canonical = v >= 0 && (next <= '9' || (next >= 'A' && next <= 'F')) &&
-                                 (b == kTextColourMarker || v <= 7);
-          if (canonical) {
-            line += std::string(b == kTextColourMarker ? "{fg:" : "{bg:") + HexDigit(v) + "}";
-            (b == kTextColourMarker ? source.fg : source.bg) = v;
-            ++k;
-            continue;
-          }
-          // Any other digit: the byte as it stands, and the reader's effect.
-          if (v >= 0) {
-            if (b == kTextColourMarker)
-              source.fg = v;
-            else
-              source.bg = v & 7;
-          }
-        }
-        AppendSourceByte(line, b, true);
-      }
+      if (i == first) StripPageStartMarkers(bytes, source, line);
+      AppendDecodedBytes(bytes, source, line);
       out += line + "\n";
     }
     if (end < body.size()) out += "{page}\n";
