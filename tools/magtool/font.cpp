@@ -136,27 +136,95 @@ void ParsePsf2(const Bytes& b, ConsoleFont& font) {
   }
 }
 
+// A BDF file's lines, counted for the messages.
+class BdfLines {
+ public:
+  BdfLines(const Bytes& b, const std::string& font_name)
+      : in_(std::string(b.begin(), b.end())), font_name_(font_name) {}
+  bool Next(std::string& line) {
+    if (!std::getline(in_, line)) return false;
+    ++line_no_;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+  }
+  [[noreturn]] void Fail(const std::string& what) const {
+    throw Error(font_name_ + ":" + std::to_string(line_no_) + ": " + what);
+  }
+
+ private:
+  std::istringstream in_;
+  const std::string& font_name_;
+  int line_no_ = 0;
+};
+
+enum class BdfSet { kUnknown, kUnicode, kCp437 };
+
+// The characters a font's CHARSET_REGISTRY and CHARSET_ENCODING name.
+BdfSet BdfCharacterSet(const std::string& registry, const std::string& encoding,
+                       const BdfLines& lines) {
+  const std::string r = Lower(registry), e = Lower(encoding);
+  if (r == "iso10646" || (r == "iso8859" && e == "1")) return BdfSet::kUnicode;
+  if ((r == "ibm" && e == "437") || r == "cp437" || r == "ibm437") return BdfSet::kCp437;
+  lines.Fail("characters in \"" + registry + "-" + encoding +
+             "\": only ISO10646, ISO8859-1 and IBM-437 fonts can be mapped");
+}
+
+struct BdfGlyph {
+  long code = -1;  // ENCODING, or its alternative; -1: none
+  Glyph glyph = Glyph(kGlyphRows, 0);
+};
+
+// The lines after STARTCHAR up to ENDCHAR: the code and the glyph, placed by
+// its BBX against the baseline `ascent` rows down.
+BdfGlyph ReadBdfGlyph(BdfLines& lines, int ascent) {
+  BdfGlyph out;
+  int w = 0, h = 0, xo = 0, yo = 0;
+  bool in_bitmap = false;
+  int row = 0;
+  std::string line;
+  while (lines.Next(line)) {
+    std::istringstream cw(line);
+    std::string k;
+    cw >> k;
+    if (k == "ENDCHAR") break;
+    if (k == "ENCODING") {
+      cw >> out.code;
+      long alternative = -1;
+      if (out.code < 0 && (cw >> alternative)) out.code = alternative;
+    } else if (k == "BBX") {
+      cw >> w >> h >> xo >> yo;
+      if (w + xo > 8 || xo < 0) lines.Fail("a glyph wider than 8 pixels");
+    } else if (k == "BITMAP") {
+      in_bitmap = true;
+    } else if (in_bitmap) {
+      const unsigned long bits = std::stoul(k, nullptr, 16);
+      const int digits = static_cast<int>(k.size());
+      const unsigned row_bits =
+          static_cast<unsigned>(bits >> (digits * 4 - 8 > 0 ? digits * 4 - 8 : 0)) & 0xFF;
+      const int y = ascent - (yo + h) + row;
+      if (y >= 0 && y < kGlyphRows) out.glyph[y] |= static_cast<std::uint8_t>(row_bits >> xo);
+      ++row;
+    }
+  }
+  return out;
+}
+
+std::string Unquote(std::string s) {
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
+  return s;
+}
+
 // BDF: an 8x16 cell (FONT_ASCENT + FONT_DESCENT = 16), glyphs placed by their
 // BBX against the baseline; characters in Unicode (ISO10646), Latin-1
 // (ISO8859-1) or code page 437 (IBM-437 or CP437).
 void ParseBdf(const Bytes& b, ConsoleFont& font) {
-  std::istringstream in(std::string(b.begin(), b.end()));
+  BdfLines lines(b, font.name);
   std::string line;
   int ascent = -1, descent = -1;
   std::string registry, encoding;
-  int line_no = 0;
-  auto fail = [&](const std::string& what) {
-    throw Error(font.name + ":" + std::to_string(line_no) + ": " + what);
-  };
-  auto unquote = [](std::string s) {
-    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
-    return s;
-  };
-  enum class Set { kUnknown, kUnicode, kCp437 } set = Set::kUnknown;
+  BdfSet set = BdfSet::kUnknown;
   bool started = false;
-  while (std::getline(in, line)) {
-    ++line_no;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (lines.Next(line)) {
     std::istringstream words(line);
     std::string key;
     words >> key;
@@ -169,65 +237,26 @@ void ParseBdf(const Bytes& b, ConsoleFont& font) {
     else if (key == "CHARSET_REGISTRY") {
       std::string v;
       std::getline(words >> std::ws, v);
-      registry = unquote(v);
+      registry = Unquote(v);
     } else if (key == "CHARSET_ENCODING") {
       std::string v;
       std::getline(words >> std::ws, v);
-      encoding = unquote(v);
+      encoding = Unquote(v);
     } else if (key == "STARTCHAR") {
-      if (!started) fail("not a BDF font");
+      if (!started) lines.Fail("not a BDF font");
       if (ascent < 0 || descent < 0)
-        fail("FONT_ASCENT and FONT_DESCENT must come before the glyphs");
+        lines.Fail("FONT_ASCENT and FONT_DESCENT must come before the glyphs");
       if (ascent + descent != kGlyphRows)
-        fail("glyphs are " + std::to_string(ascent + descent) + " rows high, not 16");
-      if (set == Set::kUnknown) {
-        const std::string r = Lower(registry), e = Lower(encoding);
-        if (r == "iso10646" || (r == "iso8859" && e == "1"))
-          set = Set::kUnicode;
-        else if ((r == "ibm" && e == "437") || r == "cp437" || r == "ibm437")
-          set = Set::kCp437;
-        else
-          fail("characters in \"" + registry + "-" + encoding +
-               "\": only ISO10646, ISO8859-1 and IBM-437 fonts can be mapped");
+        lines.Fail("glyphs are " + std::to_string(ascent + descent) + " rows high, not 16");
+      if (set == BdfSet::kUnknown) set = BdfCharacterSet(registry, encoding, lines);
+      const BdfGlyph glyph = ReadBdfGlyph(lines, ascent);
+      if (glyph.code < 0) continue;
+      char32_t cp = static_cast<char32_t>(glyph.code);
+      if (set == BdfSet::kCp437) {
+        if (glyph.code > 255) continue;
+        cp = platform::Cp437ToUnicode(static_cast<std::uint8_t>(glyph.code));
       }
-      long code = -1;
-      int w = 0, h = 0, xo = 0, yo = 0;
-      Glyph glyph(kGlyphRows, 0);
-      bool in_bitmap = false;
-      int row = 0;
-      while (std::getline(in, line)) {
-        ++line_no;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::istringstream cw(line);
-        std::string k;
-        cw >> k;
-        if (k == "ENDCHAR") break;
-        if (k == "ENCODING") {
-          cw >> code;
-          long alternative = -1;
-          if (code < 0 && (cw >> alternative)) code = alternative;
-        } else if (k == "BBX") {
-          cw >> w >> h >> xo >> yo;
-          if (w + xo > 8 || xo < 0) fail("a glyph wider than 8 pixels");
-        } else if (k == "BITMAP") {
-          in_bitmap = true;
-        } else if (in_bitmap) {
-          const unsigned long bits = std::stoul(k, nullptr, 16);
-          const int digits = static_cast<int>(k.size());
-          const unsigned row_bits =
-              static_cast<unsigned>(bits >> (digits * 4 - 8 > 0 ? digits * 4 - 8 : 0)) & 0xFF;
-          const int y = ascent - (yo + h) + row;
-          if (y >= 0 && y < kGlyphRows) glyph[y] |= static_cast<std::uint8_t>(row_bits >> xo);
-          ++row;
-        }
-      }
-      if (code < 0) continue;
-      char32_t cp = static_cast<char32_t>(code);
-      if (set == Set::kCp437) {
-        if (code > 255) continue;
-        cp = platform::Cp437ToUnicode(static_cast<std::uint8_t>(code));
-      }
-      font.glyphs.push_back(glyph);
+      font.glyphs.push_back(glyph.glyph);
       AddChar(font, cp, static_cast<int>(font.glyphs.size()) - 1, true);
     }
   }
