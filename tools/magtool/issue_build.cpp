@@ -450,16 +450,8 @@ IndexedPicture TemplatePicture(const std::string& name) {
   return p;
 }
 
-}  // namespace
-
-void NewIssue(const fs::path& dir, const std::string& name) {
-  std::error_code ec;
-  if (fs::exists(dir, ec) && (!fs::is_directory(dir, ec) || !fs::is_empty(dir, ec)))
-    throw Error(dir.string() + ": exists and is not empty; a new issue needs a folder of its own");
-  const fs::path src = dir / "src";
-  fs::create_directories(src / "articles", ec);
-  if (ec) throw Error(src.string() + ": cannot be made (" + ec.message() + ")");
-
+// The template's index and its two articles, in src/.
+void WriteTemplateText(const fs::path& src, const std::string& name) {
   WriteFileAtomic(
       src / "kormalin.ini",
       "# " + name +
@@ -510,12 +502,10 @@ void NewIssue(const fs::path& dir, const std::string& name) {
                   "{fg:E}■ Un título{fg:7}\n"
                   "\n"
                   "Aquí empieza el texto del artículo. Hasta 80 letras por línea.\n");
-  const ScreenText contents = ExportText(TemplateScreen(name));
-  WriteFileAtomic(src / "contents.txt", contents.text);
-  WriteFileAtomic(src / "contents.colours", contents.colours);
-  WriteIndexedPng(src / "intro.png", TemplatePicture(name));
-  const auto& font = platform::BuiltInFont8x16();
-  WriteFileAtomic(src / "fe_8x16.fnt", Bytes(font.begin(), font.end()));
+}
+
+// The README of a new issue's folder.
+void WriteTemplateReadme(const fs::path& dir, const std::string& name) {
   WriteFileAtomic(
       dir / "README.txt",
       name +
@@ -532,6 +522,26 @@ void NewIssue(const fs::path& dir, const std::string& name) {
           "src/intro.png         the intro picture (any PNG: magtool pcx from-png --help)\n"
           "src/fe_8x16.fnt       the font: the VGA's own, from Debian's console-setup\n"
           "                      (public domain); magtool font convert makes others\n");
+}
+
+}  // namespace
+
+void NewIssue(const fs::path& dir, const std::string& name) {
+  std::error_code ec;
+  if (fs::exists(dir, ec) && (!fs::is_directory(dir, ec) || !fs::is_empty(dir, ec)))
+    throw Error(dir.string() + ": exists and is not empty; a new issue needs a folder of its own");
+  const fs::path src = dir / "src";
+  fs::create_directories(src / "articles", ec);
+  if (ec) throw Error(src.string() + ": cannot be made (" + ec.message() + ")");
+
+  WriteTemplateText(src, name);
+  const ScreenText contents = ExportText(TemplateScreen(name));
+  WriteFileAtomic(src / "contents.txt", contents.text);
+  WriteFileAtomic(src / "contents.colours", contents.colours);
+  WriteIndexedPng(src / "intro.png", TemplatePicture(name));
+  const auto& font = platform::BuiltInFont8x16();
+  WriteFileAtomic(src / "fe_8x16.fnt", Bytes(font.begin(), font.end()));
+  WriteTemplateReadme(dir, name);
   Diagnostics diagnostics;
   if (!BuildIssue(src, dir, BuildOptions{}, diagnostics)) {
     diagnostics.Print();
