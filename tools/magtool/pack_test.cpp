@@ -2,7 +2,6 @@
 // back, the files taken out again, and a packed magview showing its intro.
 #include <gtest/gtest.h>
 
-
 #include "tests/support/process.h"
 #include "tests/support/random_bytes.h"
 #include "tests/support/snapshot_reader.h"
