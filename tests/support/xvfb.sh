@@ -8,6 +8,7 @@
 # The caller kills $xvfb_pid when it ends.
 start_xvfb() {
   Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$2/display" 2>"$2/xvfb.err" &
+  # shellcheck disable=SC2034 # the caller kills it
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$2/display" ] && break
