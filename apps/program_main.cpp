@@ -117,6 +117,7 @@ int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
     return host::kExitUsage;
   }
   host::HostOptions& options = parsed.options;
+  options.plays_sound = program.plays_sound;
   std::string error;
   if (options.help || options.version) {
     if (options.help) {

@@ -21,6 +21,8 @@ struct ProgramInfo {
   // it), given the folder the program ran in.
   std::string (*explain)(const platform::ProgramHalt& halt,
                          const std::filesystem::path& start_directory) = nullptr;
+  // The program makes sound (magview's music); twister makes none.
+  bool plays_sound = true;
 };
 
 int RunProgram(int argc, char** argv, const ProgramInfo& program);

@@ -12,10 +12,12 @@ constexpr char kAbout[] =
     "\n"
     "Keys: any key ends the running stage (a key sent as two codes, such as an arrow\n"
     "or a function key, ends two). Ctrl-Break ends the program at once (exit code\n"
-    "255).\n";
+    "255). A heap too small for its 64000-byte frame buffer (--heap) ends it with\n"
+    "\"Runtime error 203 at SSSS:OOOO.\" and exit code 203.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return apps::RunProgram(argc, argv, {"twister", &twister::RunTwister, false, kAbout});
+  return apps::RunProgram(argc, argv,
+                          {"twister", &twister::RunTwister, false, kAbout, nullptr, false});
 }

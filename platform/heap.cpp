@@ -49,7 +49,8 @@ void* GetMem(std::uint32_t size, CallSite where) {
   }
   RunError(kErrorHeapOverflow,
            "a block of " + std::to_string(size) +
-               " bytes was asked for, the largest free block has " + std::to_string(MaxAvail()),
+               " bytes was asked for, the largest free block has " + std::to_string(MaxAvail()) +
+               " bytes",
            where);
 }
 

@@ -236,8 +236,9 @@ std::string HostOptionsHelp(bool reads_folder) {
       "                       blocks (auto: what the terminal says it shows)\n"
       "\n"
       "Keys of the window (never passed to the program):\n"
-      "  Print Screen         the --png picture of the moment into the pictures folder\n"
-      "  Pause                sound off and on (Ctrl+Pause is Ctrl-Break)\n"
+      "  Print Screen         the --png picture of the moment into the pictures folder\n";
+  if (reads_folder) text += "  Pause                sound off and on (Ctrl+Pause is Ctrl-Break)\n";
+  text +=
       "  Alt+Enter            full screen and back\n"
       "\n"
       "Key script tokens, separated by blanks or commas:\n"

@@ -38,6 +38,9 @@ struct HostOptions {
   bool png = false;
   std::optional<std::filesystem::path> audio_path;
   bool mute = false;
+  // Set by the program, not an option: false for one that plays no sound
+  // (twister), which then opens no sound device at all.
+  bool plays_sound = true;
   music::OplEmulator opl = music::kDefaultOplEmulator;  // --opl
   std::optional<std::uint32_t> heap_bytes;
   // Window: size as a multiple of the picture (unset: the largest that fits

@@ -41,7 +41,7 @@ void LiveHost::AfterBoot() {
 
 void LiveHost::OpenAudio() {
   audio_tried_ = true;
-  if (config_.mute) return;
+  if (config_.mute || !config_.sound) return;
   // From here on the device's sample clock runs the timer tick; the ticks
   // due before it were run in the waits.
   std::string message;
@@ -49,6 +49,7 @@ void LiveHost::OpenAudio() {
 }
 
 void LiveHost::ToggleMute() {
+  if (!config_.sound) return;
   if (audio_.is_open()) {
     audio_.SetMuted(!audio_.muted());
     display_->ShowNote(audio_.muted() ? "sound off" : "sound on");

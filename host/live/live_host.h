@@ -61,6 +61,9 @@ struct LiveHostConfig {
   std::vector<ScriptedKey> keys;              // from --keys
   std::vector<std::uint64_t> snapshot_at_us;  // sorted
   bool mute = false;
+  // False: the program plays no sound; no device opens, not even by the
+  // sound key.
+  bool sound = true;
   // Program time source for tests; empty: a steady clock from AfterBoot on.
   std::function<std::uint64_t()> clock;
 };

@@ -28,6 +28,7 @@ struct FakeDisplay : LiveDisplay {
   std::uint64_t due = kForever;
   std::vector<std::uint64_t> timeouts;
   int shows = 0;
+  std::vector<std::string> notes;
   int updates_due = 0;
   // A signal raised during the wait that reaches this moment.
   int signal = 0;
@@ -44,6 +45,7 @@ struct FakeDisplay : LiveDisplay {
     }
   }
   std::uint64_t NextDueMicros(std::uint64_t) override { return due; }
+  void ShowNote(const std::string& note) override { notes.push_back(note); }
   void WaitEvents(std::uint64_t timeout_us, std::vector<InputEvent>& out) override {
     timeouts.push_back(timeout_us);
     std::uint64_t end = timeout_us == kForever ? kForever : *now + timeout_us;
@@ -85,12 +87,13 @@ InputEvent Of(InputEvent::Kind kind) {
 class LiveHostTest : public ::testing::Test {
  protected:
   // Boots the PC on a live host with `script` and the fake display.
-  void Boot(const std::string& script = {}) {
+  void Boot(const std::string& script = {}, bool sound = true) {
     auto display = std::make_unique<FakeDisplay>(&now_);
     display_ = display.get();
     LiveHostConfig config;
     config.keys = ParseKeyScript(script).keys;
     config.mute = true;
+    config.sound = sound;
     config.clock = [this] { return now_; };
     host_ = std::make_unique<LiveHost>(std::move(display), std::move(config), snapshots_);
     std::string error;
@@ -137,6 +140,15 @@ TEST_F(LiveHostTest, AChangedScreenIsShownAtTheStartOfAWait) {
   EXPECT_EQ(display_->shows, 1);
   platform::console::Delay(40);  // nothing changed
   EXPECT_EQ(display_->shows, 1);
+}
+
+TEST_F(LiveHostTest, AProgramThatPlaysNoSoundLeavesTheSoundKeyAlone) {
+  Boot({}, /*sound=*/false);
+  display_->events.push_back({1000, Of(InputEvent::Kind::kToggleMute)});
+  display_->events.push_back({2000, Key('a', 0x1E)});
+  EXPECT_EQ(platform::console::ReadKey(), 'a');
+  // No device was opened to switch on: nothing to say.
+  EXPECT_TRUE(display_->notes.empty());
 }
 
 TEST_F(LiveHostTest, BreakIsReadAsABreakWhenTheProgramWaitsForAKey) {

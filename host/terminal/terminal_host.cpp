@@ -27,6 +27,7 @@ std::unique_ptr<ProgramHost> MakeTerminalHost(HostOptions& options, SnapshotWrit
   config.keys = std::move(options.keys);
   config.snapshot_at_us = std::move(options.snapshot_at_us);
   config.mute = options.mute;
+  config.sound = options.plays_sound;
   return std::make_unique<live::LiveHost>(
       std::make_unique<TerminalDisplay>(0, OutputFd(), options.graphics), std::move(config),
       snapshots);

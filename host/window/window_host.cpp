@@ -18,6 +18,7 @@ std::unique_ptr<ProgramHost> MakeWindowHost(const std::string& program_name, Hos
   config.keys = std::move(options.keys);
   config.snapshot_at_us = std::move(options.snapshot_at_us);
   config.mute = options.mute;
+  config.sound = options.plays_sound;
   return std::make_unique<live::LiveHost>(std::make_unique<WindowDisplay>(std::move(window)),
                                           std::move(config), snapshots);
 }

@@ -78,6 +78,9 @@ for page in magview twister magtool; do
   text=$(run env MANWIDTH=80 man --warnings -l "$file" 2>"$work/man.err")
   [ -s "$work/man.err" ] && fail "man $page: $(cat "$work/man.err")"
   grep -q "^NAME" <<<"$text" || fail "man $page: no NAME section"
+  # A request that did not start its own line is printed as words.
+  request='(^|[[:space:].)])\.(TP|PP|IP|RS|RE|SH|SS|B|I|BR|RB|BI|IB|IR|RI|nf|fi)([[:space:]]|$)'
+  stray=$(grep -E "$request" <<<"$text") && fail "man $page: a roff request shown as text: $stray"
   [ "$page" = twister ] && continue  # it reads no folder
   grep -q "/usr/share/kormalinta/issue1" <<<"$text" || fail "man $page: does not name the sample issue"
 done

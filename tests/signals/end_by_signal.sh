@@ -166,9 +166,11 @@ run_child_case() {
     return
   fi
   check_common "$dir" "$rc" $((128 + signal_number[$sig])) "$(cat "$dir/err")" "$program: ended by SIG$sig"
-  if [ "$host" = window ] && [ ! -s "$dir/device.raw" ]; then
+  # twister makes no sound: it opens no sound device at all.
+  if [ "$host" = window ] && [ "$program" = magview ] && [ ! -s "$dir/device.raw" ]; then
     echo "the sound device never played" >>"$dir/fail"
   fi
+  [ "$program" = twister ] && [ -e "$dir/device.raw" ] && echo "twister opened the sound device" >>"$dir/fail"
   [ "$host" = none ] && [ -e "$dir/audio.wav" ] && check_wav "$dir"
 }
 
@@ -230,7 +232,11 @@ EOF
     echo "the cursor is hidden" >>"$dir/fail"
   grep -qxF BEFORE-THE-RUN <<<"$screen" || echo "the screen from before is gone" >>"$dir/fail"
   cmp -s "$dir/before" "$dir/after" || echo "the input mode differs" >>"$dir/fail"
-  [ -s "$dir/device.raw" ] || echo "the sound device never played" >>"$dir/fail"
+  if [ "$program" = magview ]; then
+    [ -s "$dir/device.raw" ] || echo "the sound device never played" >>"$dir/fail"
+  elif [ -e "$dir/device.raw" ]; then
+    echo "twister opened the sound device" >>"$dir/fail"
+  fi
 }
 
 hosts=(none)

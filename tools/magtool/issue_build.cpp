@@ -298,7 +298,10 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
     font_made = true;
   }
   if (!font_made && !fs::exists(out / "res2" / kFontFile, ec))
-    found.Error(source.string(), 0, 0, "no font: fe_8x16.psf, .psf.gz, .bdf or .fnt");
+    found.Error(source.string(), 0, 0,
+                "no font: put fe_8x16.psf, .psf.gz, .bdf or .fnt among the sources, or a "
+                "4096-byte " +
+                    kFontFile + " into " + (out / "res2").string());
 
   // The music, when its module is among the sources.
   if (!music_name.empty()) {

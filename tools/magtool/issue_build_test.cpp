@@ -37,6 +37,21 @@ TEST(Build, TheSampleSourcesMakeTheSampleIssue) {
             files);
 }
 
+TEST(Build, NoFontSaysWhereOneGoes) {
+  TempDir out;
+  Diagnostics d;
+  EXPECT_FALSE(BuildIssue(testing::kSampleSources, out.path(), {}, d));
+  bool said = false;
+  for (const auto& item : d.items) {
+    said |= item.Text().find(
+                "no font: put fe_8x16.psf, .psf.gz, .bdf or .fnt among the sources, "
+                "or a 4096-byte fe_8x16.fnt into " +
+                (out.path() / "res2").string()) != std::string::npos;
+  }
+  EXPECT_TRUE(said);
+  EXPECT_FALSE(fs::exists(out.path() / "res2"));
+}
+
 TEST(Build, ASourceWithErrorsWritesNothing) {
   TempDir src, out;
   fs::copy(testing::kSampleSources, src.path(), fs::copy_options::recursive);

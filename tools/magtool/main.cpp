@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "kormalinta/version.h"
 #include "tools/magtool/commands/command_support.h"
 #include "tools/magtool/commands/commands.h"
+#include "tools/magtool/commands/help_formatter.h"
 
 namespace {
 
@@ -26,6 +28,36 @@ std::string SubcommandNames(const CLI::App& app) {
   return names;
 }
 
+// The subcommand words on the command line, level by level (`export html`):
+// what is wrong with them, naming the word and the subcommands of its level,
+// or nothing when they are all known.
+std::string CheckSubcommandWords(CLI::App& app, int argc, char** argv) {
+  CLI::App* level = &app;
+  std::string path;  // the subcommands above this level: "", "export"
+  for (int i = 1;; ++i) {
+    if (level->get_require_subcommand_min() == 0) return {};
+    const std::string names = SubcommandNames(*level);
+    const std::string of = path.empty() ? "" : " of " + path;
+    if (i >= argc) {
+      return (path.empty() ? "no subcommand given" : path + " needs a subcommand") +
+             "; the subcommands" + of + " are " + names + " (magtool " + path +
+             (path.empty() ? "" : " ") + "SUBCOMMAND --help explains each)";
+    }
+    const std::string word = argv[i];
+    if (word.starts_with("-")) {
+      if (level->get_option_no_throw(word.substr(0, word.find('='))) != nullptr) return {};
+      return "unknown option \"" + word + "\"; the subcommands" + of + " are " + names;
+    }
+    const auto named = level->get_subcommands([&](CLI::App* sub) { return sub->check_name(word); });
+    if (named.empty()) {
+      return "unknown subcommand \"" + word + "\"" + of + "; the subcommands" + of + " are " +
+             names;
+    }
+    level = named.front();
+    path += (path.empty() ? "" : " ") + word;
+  }
+}
+
 }  // namespace
 
 // Only std::bad_alloc, while the command table is made, can leave main.
@@ -35,6 +67,8 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
       "magtool: make, check, pack and publish an issue of the disk magazine.\n"
       "Files are read and shown exactly as magview reads and shows them.",
       "magtool"};
+  // Set before the subcommands are added: each takes its parent's.
+  app.formatter(std::make_shared<HelpFormatter>());
   app.require_subcommand(1);
   app.set_help_all_flag("--help-all", "Help for every subcommand");
   int status = 0;
@@ -44,15 +78,8 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
       "Exit codes: 0 done, 1 problems found or an error in the input, 2 check cannot read the\n"
       "folder, 64 a bad command line (an unknown subcommand or option, a missing argument).");
 
-  if (argc < 2) {
-    Note("no subcommand given; the subcommands are " + SubcommandNames(app) +
-         " (magtool SUBCOMMAND --help explains each)");
-    return kExitUsage;
-  }
-  const std::string first = argv[1];
-  const auto named = app.get_subcommands([&](CLI::App* sub) { return sub->check_name(first); });
-  if (!first.starts_with("-") && named.empty()) {
-    Note("unknown subcommand \"" + first + "\"; the subcommands are " + SubcommandNames(app));
+  if (const std::string wrong = CheckSubcommandWords(app, argc, argv); !wrong.empty()) {
+    Note(wrong);
     return kExitUsage;
   }
 

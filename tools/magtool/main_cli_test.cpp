@@ -2,6 +2,8 @@
 // and no input ever overwritten.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "kormalinta/version.h"
 #include "tests/support/process.h"
 #include "tools/magtool/test_support.h"
@@ -40,6 +42,23 @@ TEST(Cli, EverySubcommandHasHelp) {
   }
 }
 
+// Columns of UTF-8 text: its bytes that start a character.
+std::size_t Columns(const std::string& line) {
+  std::size_t n = 0;
+  for (unsigned char c : line) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+TEST(Cli, HelpFitsIn80Columns) {
+  for (const char* ask : {"--help", "--help-all"}) {
+    const auto r = RunProcess({MAGTOOL_PATH, ask});
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LE(Columns(line), 80u) << ask << ": " << line;
+    }
+  }
+}
+
 TEST(Cli, UsageErrorsExit64AndNameTheBadWord) {
   struct Case {
     std::vector<std::string> args;
@@ -47,6 +66,10 @@ TEST(Cli, UsageErrorsExit64AndNameTheBadWord) {
   } cases[] = {
       {{}, "magtool: no subcommand given; the subcommands are check, article,"},
       {{"frob"}, "magtool: unknown subcommand \"frob\"; the subcommands are check, article,"},
+      {{"--frob"}, "magtool: unknown option \"--frob\"; the subcommands are check, article,"},
+      {{"export", "pdf", "a", "b"},
+       "magtool: unknown subcommand \"pdf\" of export; the subcommands of export are html"},
+      {{"screen"}, "magtool: screen needs a subcommand; the subcommands of screen are render,"},
       {{"check", "examples/issue1", "--bogus"}, "--bogus"},
       {{"check"}, "DIR is required"},
   };
