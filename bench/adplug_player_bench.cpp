@@ -176,6 +176,7 @@ void BM_AdPlugRender(benchmark::State& state) {
     state.SkipWithError("AdPlug does not load the module");
     return;
   }
+  // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the benchmark loop
   for (auto _ : state) adplug.RenderOneSecond();
   Label(state, emulator, which);
   state.counters["x_realtime"] =
@@ -202,7 +203,7 @@ void BM_OursPerAdPlug(benchmark::State& state) {
     return;
   }
   std::vector<double> ratios;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     const auto t0 = Clock::now();
     adplug.RenderOneSecond();
     const auto t1 = Clock::now();

@@ -52,7 +52,7 @@ void BM_GraphicsFrame(benchmark::State& state) {
     state.SkipWithError("wrong pixels");
     return;
   }
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     host::render::RenderFrame(*vga, dac, {}, image);
     benchmark::DoNotOptimize(image.pixels.data());
     benchmark::ClobberMemory();
@@ -65,7 +65,7 @@ void BM_GraphicsFrameNewDac(benchmark::State& state) {
   host::render::DacTable dac;
   host::render::Image image;
   std::uint8_t step = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     vga->dac[7].red = ++step & 63;
     host::render::RenderFrame(*vga, dac, {}, image);
     benchmark::DoNotOptimize(image.pixels.data());
@@ -79,7 +79,7 @@ void BM_OutputFloor(benchmark::State& state) {
   host::render::Image image;
   image.pixels.resize(platform::kGraphicsPixels);
   std::uint32_t value = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     std::fill(image.pixels.begin(), image.pixels.end(), ++value);
     benchmark::DoNotOptimize(image.pixels.data());
     benchmark::ClobberMemory();

@@ -72,7 +72,7 @@ void BM_Render(benchmark::State& state) {
   music::PlayerStart(module.data(), static_cast<std::uint32_t>(module.size()));
   Renderer renderer;
   std::uint64_t t_us = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     t_us += 1000000;
     platform::RunTimerUntil(
         t_us, [](std::uint64_t tick_us, void* r) { static_cast<Renderer*>(r)->RenderTo(tick_us); },
@@ -105,7 +105,7 @@ void BM_AudioThread(benchmark::State& state) {
   const std::vector<std::uint8_t> module = Module(0);
   ::setenv("SDL_AUDIODRIVER", "disk", 1);
   ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     platform::BootMachine(platform::MachineConfig{}, &virtual_host);
     music::SelectEmulator(emulator);
     host::audio::AudioOutput output;

@@ -123,8 +123,8 @@ Picture MakePicture(int which) {
 }
 
 const std::array<Picture, 2>& Pictures() {
-  static const std::array<Picture, 2> pictures = {MakePicture(0), MakePicture(1)};
-  return pictures;
+  static const std::array<Picture, 2> kPictures = {MakePicture(0), MakePicture(1)};
+  return kPictures;
 }
 
 void RemoveTemporaryPictures() {
@@ -247,6 +247,7 @@ void BM_Decode(benchmark::State& state) {
   const int decoder = static_cast<int>(state.range(0));
   const int which = static_cast<int>(state.range(1));
   const auto decode = Prepare(decoder, Pictures()[which]);
+  // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the benchmark loop
   for (auto _ : state) decode();
   Label(state, decoder, which);
 }
@@ -259,7 +260,7 @@ void BM_PerStraight(benchmark::State& state) {
   const Picture& picture = Pictures()[which];
   const auto decode = Prepare(decoder, picture);
   std::vector<double> ratios;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     const auto t0 = Clock::now();
     for (int n = 0; n < kBatch; ++n) StraightDecode(picture.bytes);
     const auto t1 = Clock::now();

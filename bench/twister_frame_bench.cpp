@@ -59,6 +59,7 @@ void Floor(std::size_t span_bytes) {
 
 void BM_Floor(benchmark::State& state) {
   const std::size_t span_bytes = SpanBytes(static_cast<int>(state.range(0)));
+  // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the benchmark loop
   for (auto _ : state) Floor(span_bytes);
   state.counters["span_bytes"] = static_cast<double>(span_bytes);
 }
@@ -67,7 +68,7 @@ BENCHMARK(BM_Floor)->DenseRange(1, 3);
 void BM_Frame(benchmark::State& state) {
   StartTwister();
   const int stage = static_cast<int>(state.range(0));
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     twister::ShowStageFrame(stage);
     benchmark::ClobberMemory();
   }
@@ -80,7 +81,7 @@ void BM_FramePerFloor(benchmark::State& state) {
   const int stage = static_cast<int>(state.range(0));
   const std::size_t span_bytes = SpanBytes(stage);
   std::vector<double> ratios;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     const auto t0 = Clock::now();
     for (int n = 0; n < kBatch; ++n) Floor(span_bytes);
     const auto t1 = Clock::now();

@@ -40,7 +40,10 @@ function bytes(dir, skip = () => false) {
 const kb = n => (n / 1024).toFixed(0);
 
 // Site bytes: the reader's page with the issue (index.html and what it
-// loads), the whole site, and the recording export of the same issue.
+// loads), the whole site, and magtool export html's site of the same issue,
+// against the recording export that it replaced (measured on 2026-12-25 with
+// that export's defaults, 120 s of music: it exists no more to measure).
+const recording = { raw: 12382859, gz: 10986440 };
 const reader = bytes(site, n => ['twister.html', 'twister.js', 'folder.html', 'folder.js'].includes(n));
 const whole = bytes(site);
 figure('web site, magview page + issue (raw)', kb(reader.raw), 'KiB', 'under 1 MB', reader.raw < 1e6);
@@ -49,12 +52,17 @@ figure('web site, everything with twister (raw / gzip)', `${kb(whole.raw)} / ${k
 try {
   const work = mkdtempSync(join(tmpdir(), 'web-bench-'));
   execFileSync(magtool, ['export', 'html', issue, join(work, 'export')], { stdio: 'ignore' });
-  const old = bytes(join(work, 'export'));
-  figure('recording export of the same issue (raw / gzip)', `${kb(old.raw)} / ${kb(old.gz)}`, 'KiB');
-  figure('web site against the recording export (raw)', (old.raw / reader.raw).toFixed(1), 'x smaller');
+  const exported = bytes(join(work, 'export'));
+  const page = bytes(join(work, 'export'), n => ['twister.html', 'twister.js'].includes(n));
+  figure('magtool export html, the whole site (raw / gzip)', `${kb(exported.raw)} / ${kb(exported.gz)}`, 'KiB',
+    'under 1 MB', exported.raw < 1e6);
+  figure('magtool export html, index.html and what it loads (raw / gzip)', `${kb(page.raw)} / ${kb(page.gz)}`, 'KiB');
+  figure('the recording export it replaced (raw / gzip, measured 2026-12-25)', `${kb(recording.raw)} / ${kb(recording.gz)}`, 'KiB');
+  figure('magtool export html against the recording export (raw / gzip)',
+    `${(recording.raw / exported.raw).toFixed(1)} / ${(recording.gz / exported.gz).toFixed(1)}`, 'x smaller');
   rmSync(work, { recursive: true, force: true });
 } catch (e) {
-  console.log('recording export: not measured (' + e.message.split('\n')[0] + ')');
+  console.log('magtool export html: not measured (' + e.message.split('\n')[0] + ')');
 }
 
 const browser = await chromium.launch({

@@ -38,7 +38,7 @@ struct RemoveAtExit {
 } g_remove_at_exit;
 
 const fs::path& StartDirectory() {
-  static const fs::path dir = [] {
+  static const fs::path kDir = [] {
     fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     // A process that crashed or was stopped left its directory behind; the
     // directories of processes no longer running go now.
@@ -57,7 +57,7 @@ const fs::path& StartDirectory() {
     g_remove_at_exit.path = d;
     return d;
   }();
-  return dir;
+  return kDir;
 }
 
 void PowerOn() {
@@ -109,13 +109,13 @@ void GuardGraphicsTail() {
 }
 
 bool GraphicsTailIntact() {
-  static const auto pattern = [] {
+  static const auto kPattern = [] {
     std::array<std::uint8_t, platform::kGraphicsMemoryBytes - kLastWritable> p;
     p.fill(kGuardByte);
     return p;
   }();
-  return std::memcmp(platform::Vga().graphics.data() + kLastWritable, pattern.data(),
-                     pattern.size()) == 0;
+  return std::memcmp(platform::Vga().graphics.data() + kLastWritable, kPattern.data(),
+                     kPattern.size()) == 0;
 }
 
 }  // namespace fuzz

@@ -23,8 +23,8 @@ struct Tables {
 };
 
 const Tables& Rom() {
-  static const Tables tables;
-  return tables;
+  static const Tables kTables;
+  return kTables;
 }
 
 // Twice the frequency multiplier of each MULT value.
@@ -58,7 +58,7 @@ int ChannelOf(int s) {
 
 PortableOpl2::PortableOpl2() {
   currType = TYPE_OPL2;
-  init();
+  PortableOpl2::init();  // this class's own: a constructor calls no override
 }
 
 void PortableOpl2::init() {
@@ -149,7 +149,7 @@ void PortableOpl2::write(int reg, int val) {
         rhythm_ && ((c == 6 && (rhythm_keys_ & 0x10)) || (c == 7 && (rhythm_keys_ & 0x08)) ||
                     (c == 8 && (rhythm_keys_ & 0x02)));
     KeyOperator(ops_[static_cast<std::size_t>(first)], ch.key || drum_bit_mod);
-    KeyOperator(ops_[static_cast<std::size_t>(first + 3)], ch.key || drum_bit_car);
+    KeyOperator(ops_[static_cast<std::size_t>(first) + 3], ch.key || drum_bit_car);
   } else if (reg >= 0xC0 && reg <= 0xC8) {
     Channel& ch = channels_[static_cast<std::size_t>(reg - 0xC0)];
     ch.feedback = static_cast<std::uint8_t>((val >> 1) & 7);
@@ -268,7 +268,7 @@ int PortableOpl2::Sample() {
     Channel& ch = channels_[static_cast<std::size_t>(c)];
     const int first = c / 3 * 6 + c % 3;
     Operator& mod = ops_[static_cast<std::size_t>(first)];
-    Operator& car = ops_[static_cast<std::size_t>(first + 3)];
+    Operator& car = ops_[static_cast<std::size_t>(first) + 3];
     const int mod_phase = static_cast<int>(mod.phase >> 9);
     const int car_phase = static_cast<int>(car.phase >> 9);
     if (rhythm_ && c >= 7) {

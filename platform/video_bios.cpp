@@ -108,29 +108,29 @@ void SetVideoMode(VgaState& vga, std::uint8_t mode) {
 }  // namespace
 
 const VgaState& PowerOnVga() {
-  static const VgaState vga = [] {
+  static const VgaState kVga = [] {
     VgaState state;
     SetVideoMode(state, kModeText);
     return state;
   }();
-  return vga;
+  return kVga;
 }
 
 const std::array<DacColour, 64>& StandardTextDac() {
-  static const auto dac = MakeTextDac();
-  return dac;
+  static const auto kDac = MakeTextDac();
+  return kDac;
 }
 
 const std::array<DacColour, 256>& StandardGraphicsDac() {
-  static const auto dac = MakeGraphicsDac();
-  return dac;
+  static const auto kDac = MakeGraphicsDac();
+  return kDac;
 }
 
 const std::array<std::uint8_t, 16>& StandardTextAttributePalette() {
-  static constexpr std::array<std::uint8_t, 16> palette = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05,
-                                                           0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B,
-                                                           0x3C, 0x3D, 0x3E, 0x3F};
-  return palette;
+  static constexpr std::array<std::uint8_t, 16> kPalette = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05,
+                                                            0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B,
+                                                            0x3C, 0x3D, 0x3E, 0x3F};
+  return kPalette;
 }
 
 void BiosSetVideoMode(std::uint8_t mode) {

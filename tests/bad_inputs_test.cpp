@@ -27,11 +27,13 @@
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/random_bytes.h"
 #include "tests/support/snapshot_reader.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::RandomBytes;
 using testsupport::ReadSnapshots;
 using testsupport::RunProcess;
 using testsupport::Snapshot;
@@ -58,13 +60,6 @@ void WriteBytes(const fs::path& path, const Bytes& bytes) {
 
 Bytes AsBytes(std::string_view text) {
   return Bytes(text.begin(), text.end());
-}
-
-Bytes Garbage(std::size_t size, unsigned seed) {
-  std::mt19937 random(seed);
-  Bytes bytes(size);
-  for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
-  return bytes;
 }
 
 std::size_t Find(const Bytes& bytes, std::string_view text) {
@@ -221,8 +216,8 @@ struct Outcome {
       if (s.event == "key" && seen++ == n) return s;
     }
     ADD_FAILURE() << "no snapshot at key " << n;
-    static const Snapshot none;
-    return none;
+    static const Snapshot kNone;
+    return kNone;
   }
 };
 
@@ -248,8 +243,8 @@ const BadInput kCases[] = {
        i.Write("kormalin.ini", bytes);
      },
      kWalk, 3, "cannot open .\\res2\\: path not found (looked in {issue})", nullptr},
-    {"index binary garbage", [](Issue& i) { i.Write("kormalin.ini", Garbage(20000, 1)); }, kWalk, 3,
-     "cannot open .\\res2\\: path not found (looked in {issue})", nullptr},
+    {"index binary garbage", [](Issue& i) { i.Write("kormalin.ini", RandomBytes(20000, 1)); },
+     kWalk, 3, "cannot open .\\res2\\: path not found (looked in {issue})", nullptr},
     {"index with 14 article lines: the 13th and 14th dropped",
      [](Issue& i) {
        i.Edit("kormalin.ini", "[fin_articulos]",
@@ -360,7 +355,7 @@ const BadInput kCases[] = {
        EXPECT_EQ(Row(o.AtKey(1), 2).substr(0, 4), "uno ");
        EXPECT_EQ(Row(o.AtKey(1), 3), std::string(80, ' '));
      }},
-    {"article binary garbage", [](Issue& i) { i.Write("EDITOR.TXT", Garbage(3000, 2)); },
+    {"article binary garbage", [](Issue& i) { i.Write("EDITOR.TXT", RandomBytes(3000, 2)); },
      "enter down down up esc esc", 0, "", nullptr},
     {"index naming a file with terminal commands: shown escaped",
      [](Issue& i) { i.Edit("kormalin.ini", "<EDITOR.TXT", "<\x1B]0;T\x07\x1B[2J"); },
@@ -422,7 +417,7 @@ const BadInput kCases[] = {
     {"contents screen longer than a screen: the first 4000 bytes",
      [](Issue& i) {
        Bytes bytes = i.Read("kormali2.bin");
-       Bytes more = Garbage(1000, 3);
+       Bytes more = RandomBytes(1000, 3);
        bytes.insert(bytes.end(), more.begin(), more.end());
        i.Write("kormali2.bin", bytes);
      },
@@ -447,7 +442,7 @@ const BadInput kCases[] = {
     {"font of 5000 bytes: the first 4096 loaded",
      [](Issue& i) {
        Bytes bytes = i.Read("fe_8x16.fnt");
-       Bytes more = Garbage(904, 4);
+       Bytes more = RandomBytes(904, 4);
        bytes.insert(bytes.end(), more.begin(), more.end());
        i.Write("fe_8x16.fnt", bytes);
      },
@@ -551,9 +546,9 @@ const BadInput kCases[] = {
      [](const Outcome& o) { EXPECT_EQ(o.AtKey(0).music, "empty"); }},
     {"music of 1000 bytes", [](Issue& i) { i.Truncate("musica.hsc", 1000); }, kWalk, 0, "",
      [](const Outcome& o) { EXPECT_EQ(o.AtKey(0).music, "playing"); }},
-    {"music over 65535 bytes", [](Issue& i) { i.Write("musica.hsc", Garbage(70000, 5)); }, kWalk, 0,
-     "", [](const Outcome& o) { EXPECT_EQ(o.AtKey(0).music, "empty"); }},
-    {"music garbage", [](Issue& i) { i.Write("musica.hsc", Garbage(33843, 6)); }, kWalk, 0, "",
+    {"music over 65535 bytes", [](Issue& i) { i.Write("musica.hsc", RandomBytes(70000, 5)); },
+     kWalk, 0, "", [](const Outcome& o) { EXPECT_EQ(o.AtKey(0).music, "empty"); }},
+    {"music garbage", [](Issue& i) { i.Write("musica.hsc", RandomBytes(33843, 6)); }, kWalk, 0, "",
      [](const Outcome& o) { EXPECT_EQ(o.AtKey(0).music, "playing"); }},
     {"music a named pipe", [](Issue& i) { i.MakePipe("musica.hsc"); }, kWalk, 0, "",
      [](const Outcome& o) { EXPECT_EQ(o.AtKey(0).music, "empty"); }},

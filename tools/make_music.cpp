@@ -574,7 +574,7 @@ constexpr std::uint8_t kLoopPosition = 2;  // the first theme
 
 const std::vector<Section>& Sections() {
   using enum Second;
-  static const std::vector<Section> sections = {
+  static const std::vector<Section> kSections = {
       {"intro 1", "Am Am F G", nullptr, kArp, Bass::kLong, Pad::kHold, Drums::kNone, false},
       {"intro 2", "Am Am F E", kPickup, kArp, Bass::kEighths, Pad::kHold, Drums::kHats, true},
       {"A1", "Am F C G", kThemeA1, kEcho, Bass::kDrive, Pad::kHold, Drums::kBasic, false},
@@ -607,7 +607,7 @@ const std::vector<Section>& Sections() {
       {"outro 1", "F G Am Am", kOutro1, kEcho, Bass::kLong, Pad::kHold, Drums::kHalf, false},
       {"outro 2", "F G E E", kOutro2, kEcho, Bass::kLong, Pad::kHold, Drums::kHalf, true},
   };
-  return sections;
+  return kSections;
 }
 
 // The instrument a section wants on a channel.
@@ -683,7 +683,7 @@ std::map<std::string, std::vector<std::uint8_t>> Seeds() {
     ModuleBuilder m = with_instruments(ModuleBuilder(1));
     m.SetOrders({0});
     for (int i = 0; i < 8; ++i)
-      m.SetCell(0, static_cast<std::size_t>(i * 8), 0, NoteByte(Pitch("A4") + i));
+      m.SetCell(0, static_cast<std::size_t>(i) * 8, 0, NoteByte(Pitch("A4") + i));
     m.SetCell(0, 60, 0, kNoteOff);
     seeds["minimal.hsc"] = m.bytes();
   }

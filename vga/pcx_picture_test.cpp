@@ -288,7 +288,8 @@ TEST(LoadPicture, PackedPicturesComeFromTheExecutable) {
     ASSERT_FALSE(machine.Run(CheckPackedTrailer));
     ASSERT_TRUE(packedResources.ResourcesPacked);
     packedResources.ResourceCount = MaxResources;
-    for (auto [slot, k] : c.slotAndPicture) {
+    for (const std::pair<int, int>& entry : c.slotAndPicture) {
+      const int slot = entry.first, k = entry.second;  // named, as a lambda below takes them
       SCOPED_TRACE(slot);
       platform::Vga().graphics.fill(Untouched);
       bool result = false;

@@ -25,7 +25,7 @@ LiveHost::LiveHost(std::unique_ptr<LiveDisplay> display, LiveHostConfig config,
     : display_(std::move(display)), config_(std::move(config)), snapshots_(snapshots) {}
 
 LiveHost::~LiveHost() {
-  Finish();
+  LiveHost::Finish();
 }
 
 bool LiveHost::Start(std::string* error) {

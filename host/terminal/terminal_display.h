@@ -23,7 +23,7 @@ class TerminalDisplay : public live::LiveDisplay {
  public:
   explicit TerminalDisplay(int in_fd = 0, int out_fd = 1, Graphics graphics = Graphics::kAuto)
       : in_fd_(in_fd), out_fd_(out_fd), graphics_(graphics) {}
-  ~TerminalDisplay() override { Close(); }
+  ~TerminalDisplay() override { TerminalDisplay::Close(); }
 
   bool Open(std::string* error) override;
   void Close() override;

@@ -107,7 +107,7 @@ WindowDisplay::WindowDisplay(WindowConfig config)
 }
 
 WindowDisplay::~WindowDisplay() {
-  Close();
+  WindowDisplay::Close();
 }
 
 bool WindowDisplay::Open(std::string* error) {

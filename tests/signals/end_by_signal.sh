@@ -242,16 +242,9 @@ EOF
 hosts=(none)
 skipped=()
 if command -v Xvfb >/dev/null; then
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    nap 0.1
-  done
-  if [ -s "$work/display" ]; then
-    DISPLAY=":$(cat "$work/display")"
-    export DISPLAY
-    unset WAYLAND_DISPLAY
+  # shellcheck source=tests/support/xvfb.sh
+  source "$here/../support/xvfb.sh"
+  if start_xvfb 1600x1200x24 "$work"; then
     hosts+=(window)
   else
     echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.err")"

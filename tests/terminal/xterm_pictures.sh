@@ -29,15 +29,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
+# shellcheck source=tests/support/xvfb.sh
+source "$(cd "$(dirname "$0")" && pwd)/../support/xvfb.sh"
+start_xvfb 1024x768x24 "$work" || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.err")"; exit 1; }
 
 # A VT340 with 256 colour registers (xterm's default for it is 16), its
 # sixel pictures not scrolling the screen; no border, the fixed font.

@@ -1,85 +1,21 @@
 // The web edition in headless Chromium against the native programs: every
 // key-read screen of magview and twister, pixel for pixel, against
-// `--png` pictures of the same key script; the phone viewport; taps on the
-// menu; an issue with a missing article.
+// `--png` pictures of the same key script (checks.mjs); the music sample for
+// sample; the phone viewport; taps on the menu; an issue with a missing
+// article.
 // node web.test.mjs SITE MAGVIEW TWISTER ISSUE WORK
 import { execFileSync, spawnSync } from 'node:child_process';
-import { cpSync, existsSync, readFileSync, readdirSync, rmSync, mkdirSync } from 'node:fs';
+import { cpSync, readFileSync, readdirSync, rmSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { createRequire } from 'node:module';
-import { decodePng } from './png.mjs';
+import { check, finish, launch, magviewWalk, run as runPage, twisterStages } from './checks.mjs';
 
-const require = createRequire(import.meta.url);
-const { chromium } = require('playwright-core');
 const [site, magview, twister, issue, work] = process.argv.slice(2);
 const here = new URL('.', import.meta.url).pathname;
+const browser = await launch();
+const run = (page, file, query, done) => runPage(page, site, file, query, done);
 
-let failures = 0, passes = 0;
-function check(ok, what) {
-  console.log((ok ? 'ok     ' : 'FAILED ') + what);
-  if (ok) passes += 1; else failures += 1;
-}
-
-// The native program's key-read pictures of `keys`, in order.
-function nativeScreens(program, args, keys, dir) {
-  rmSync(dir, { recursive: true, force: true });
-  spawnSync(program, ['--display=none', ...args, '--keys', keys, '--snapshots', dir, '--png'],
-    { stdio: ['ignore', 'ignore', 'inherit'] });
-  const screens = [];
-  for (const name of readdirSync(dir).filter(n => n.endsWith('.json')).sort()) {
-    const meta = JSON.parse(readFileSync(join(dir, name), 'utf8'));
-    if (meta.event !== 'key') continue;
-    screens.push({ key: meta.key, time_ms: meta.time_ms, ...decodePng(readFileSync(join(dir, name.replace('.json', '.png')))) });
-  }
-  return screens;
-}
-
-function compareScreens(what, web, native) {
-  check(web.length === native.length && web.length > 0,
-    `${what}: ${web.length} key-read screens, magview/twister ${native.length}`);
-  for (let i = 0; i < Math.min(web.length, native.length); ++i) {
-    const a = web[i], b = native[i];
-    const rgb = Buffer.from(a.rgb, 'base64');
-    let differ = 0, first = -1;
-    if (a.width === b.width && a.height === b.height) {
-      for (let p = 0; p < rgb.length; p += 3) {
-        if (rgb[p] !== b.rgb[p] || rgb[p + 1] !== b.rgb[p + 1] || rgb[p + 2] !== b.rgb[p + 2]) {
-          if (first < 0) first = p / 3;
-          differ += 1;
-        }
-      }
-    }
-    check(a.key === b.key && a.time_ms === b.time_ms && a.width === b.width && a.height === b.height && differ === 0,
-      `${what} screen ${i + 1} (${a.key} at ${a.time_ms} ms, native ${b.key} at ${b.time_ms} ms)` +
-      (differ ? `: ${differ} pixels differ, the first at x=${first % a.width} y=${Math.floor(first / a.width)}` : ''));
-  }
-}
-
-const browser = await chromium.launch({
-  executablePath: process.env.CHROMIUM, headless: true,
-  args: ['--no-sandbox', '--force-color-profile=srgb', '--disable-gpu', '--autoplay-policy=no-user-gesture-required'],
-});
-
-async function run(page, file, query, done = () => window.kormalinta.ended !== null) {
-  const errors = [];
-  page.on('pageerror', e => errors.push(e.message));
-  await page.goto(pathToFileURL(join(site, file)).href + '?' + new URLSearchParams(query));
-  await page.waitForFunction(done, null, { timeout: 60000 });
-  check(errors.length === 0, `${file}: no script errors` + (errors.length ? ': ' + errors.join('; ') : ''));
-  return page.evaluate(() => ({ screens: window.kormalinta.screens, ended: window.kormalinta.ended }));
-}
-
-// magview: a walk through the whole issue, on the virtual clock.
-{
-  const keys = 'down enter pgdn down down esc up enter wait:2000 esc esc';
-  const page = await browser.newPage();
-  const got = await run(page, 'index.html', { autostart: 1, clock: 'virtual', record: 'screens', keys });
-  compareScreens('magview', got.screens, nativeScreens(magview, ['-C', issue], keys, join(work, 'magview')));
-  const closing = execFileSync(magview, ['--display=none', '-C', issue, '--keys', keys], { encoding: 'utf8' });
-  check(got.ended.code === 0 && got.ended.screen === closing, 'magview: exit 0 and the closing screen of the native run');
-  await page.close();
-}
+await magviewWalk(browser, site, magview, issue, work);
 
 // The music: the samples the page's player rendered over the first 20 s of
 // program time, against magview --audio with the same emulator (the
@@ -105,14 +41,7 @@ async function run(page, file, query, done = () => window.kormalinta.ended !== n
   await page.close();
 }
 
-// twister: the frame at the key read of each of the three stages.
-{
-  const keys = 'wait:1500 space wait:1000 space wait:1000 space';
-  const page = await browser.newPage();
-  const got = await run(page, 'twister.html', { autostart: 1, clock: 'virtual', record: 'screens', keys });
-  compareScreens('twister', got.screens, nativeScreens(twister, [], keys, join(work, 'twister')));
-  await page.close();
-}
+await twisterStages(browser, site, twister, work);
 
 // A phone: the whole screen in the width, 4:3; a tap on a menu title opens it.
 {
@@ -214,6 +143,4 @@ async function run(page, file, query, done = () => window.kormalinta.ended !== n
   await page.close();
 }
 
-await browser.close();
-console.log(`${passes} passed, ${failures} failed`);
-process.exit(failures ? 1 : 0);
+await finish(browser);

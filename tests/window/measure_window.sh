@@ -20,12 +20,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
-unset WAYLAND_DISPLAY
+# shellcheck source=tests/support/xvfb.sh
+source "$(cd "$(dirname "$0")" && pwd)/../support/xvfb.sh"
+start_xvfb 1280x1024x24 "$work" || { echo "Xvfb did not start: $(cat "$work/xvfb.err")"; exit 1; }
 
 # The menu as the program first waits in it.
 "$magview" --display=none -C "$issue" --keys "esc" --snapshots "$work/menu" --png >/dev/null 2>&1 || true

@@ -33,7 +33,7 @@ inline constexpr std::uint8_t kBackgroundMarker = reader::BackgroundMarker;
 
 struct EncodedArticle {
   std::string bytes;  // the article file; empty when diagnostics has errors
-  int bodyLines = 0;
+  int body_lines = 0;
   int pages = 0;
 };
 

@@ -10,18 +10,18 @@ CheckReport Checker::Run() {
   CheckLinks();
   CheckFont();
   const IndexLines where = CheckIndex();
-  if (indexRead_) {
+  if (index_read_) {
     CheckMusic();
     CheckPicture();
   }
   CheckScreen();
-  if (indexRead_) {
+  if (index_read_) {
     // An article listed twice is read the same both times: it is said once.
     std::set<std::string> seen;
     for (int slot = 1; slot <= reader::MagazineIndex.articleCount; ++slot) {
       const std::string name = Lower(reader::MagazineIndex.articles[slot].fileName.str());
       if (!name.empty() && !seen.insert(name).second) continue;
-      CheckArticle(slot, where.articleLine[slot]);
+      CheckArticle(slot, where.article_line[slot]);
     }
   }
   music::PlayerStop();

@@ -18,13 +18,13 @@ struct Finding {
   std::string file;  // relative to the issue directory: "res2/kormalin.ini"
   int line = 0;      // 1-based; 0 for the whole file
   std::string message;
-  int runtimeError = 0;  // the error number magview stops with here, or 0
-  std::string phase;     // where magview meets it: "start-up", "contents menu", "article 3"
+  int runtime_error = 0;  // the error number magview stops with here, or 0
+  std::string phase;      // where magview meets it: "start-up", "contents menu", "article 3"
 };
 
 struct CheckOptions {
-  fs::path executable;       // a packed magview whose intro picture to check; empty: none
-  double musicSeconds = 10;  // how long the module is played to hear whether it sounds
+  fs::path executable;        // a packed magview whose intro picture to check; empty: none
+  double music_seconds = 10;  // how long the module is played to hear whether it sounds
 };
 
 struct CheckReport {

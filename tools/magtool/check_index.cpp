@@ -89,12 +89,12 @@ struct IndexWalk {
 
 // The next line, cut to the reader's line length (an empty one past the end),
 // with its 1-based number in `lineNo`.
-std::string Checker::NextIndexLine(IndexWalk& walk, int& lineNo) {
-  lineNo = static_cast<int>(walk.next) + 1;
+std::string Checker::NextIndexLine(IndexWalk& walk, int& line_no) {
+  line_no = static_cast<int>(walk.next) + 1;
   if (walk.AtEnd()) return {};
   std::string s = walk.lines[walk.next++];
   if (s.size() > reader::LineLength) {
-    Warn("line-cut", Shown(reader::IndexFileName), lineNo,
+    Warn("line-cut", Shown(reader::IndexFileName), line_no,
          std::to_string(s.size()) + " bytes; the reader keeps the first " +
              std::to_string(reader::LineLength) + " of a line");
     s.resize(reader::LineLength);
@@ -110,7 +110,7 @@ IndexLines Checker::CheckIndex() {
         reader::ReadIndex(reader::IndexFileName);
       }))
     return where;
-  indexRead_ = true;
+  index_read_ = true;
   const std::optional<Bytes> raw = RawFile(reader::IndexFileName);
   if (!raw) return where;
   CheckLineEnds(*raw, file);
@@ -122,27 +122,27 @@ IndexLines Checker::CheckIndex() {
   IndexWalk walk{std::move(*lines)};
   int slot = 0, lists = 0;
   while (!walk.AtEnd()) {
-    int lineNo = 0;
-    std::string line = NextIndexLine(walk, lineNo);
+    int line_no = 0;
+    std::string line = NextIndexLine(walk, line_no);
     if (!line.empty() && line[0] == '#') continue;
     bool matched = false;
     for (std::string_view keyword : {IntroPictureKeyword, MusicModuleKeyword}) {
       if (line != keyword) continue;
       matched = true;
-      int& seen = keyword == IntroPictureKeyword ? where.introLine : where.soundLine;
-      line = CheckKeywordValue(walk, keyword, lineNo, seen);
+      int& seen = keyword == IntroPictureKeyword ? where.intro_line : where.sound_line;
+      line = CheckKeywordValue(walk, keyword, line_no, seen);
     }
     if (line == ArticleListStart) {
       matched = true;
       if (++lists > 1) {
-        Warn("second-list", file, lineNo,
+        Warn("second-list", file, line_no,
              "a second article list: its articles are numbered on after those of the first");
       }
-      CheckArticleList(walk, lineNo, slot, where);
+      CheckArticleList(walk, line_no, slot, where);
     }
-    if (!matched) CheckStrayLine(line, lineNo);
+    if (!matched) CheckStrayLine(line, line_no);
   }
-  if (where.introLine == 0)
+  if (where.intro_line == 0)
     Fail("no-intro", file, 0,
          "no " + Text(IntroPictureKeyword) + " line: the intro picture has no name");
   if (lists == 0)
@@ -155,25 +155,25 @@ IndexLines Checker::CheckIndex() {
 
 // The line after `keyword` (on line `keywordLine`) is its value, whatever it
 // says; gives that line.
-std::string Checker::CheckKeywordValue(IndexWalk& walk, std::string_view keyword, int keywordLine,
+std::string Checker::CheckKeywordValue(IndexWalk& walk, std::string_view keyword, int keyword_line,
                                        int& seen) {
-  const bool atEnd = walk.AtEnd();
-  int valueLine = 0;
-  std::string value = NextIndexLine(walk, valueLine);
+  const bool at_end = walk.AtEnd();
+  int value_line = 0;
+  std::string value = NextIndexLine(walk, value_line);
   if (seen != 0) {
-    Warn("repeated-keyword", Shown(reader::IndexFileName), keywordLine,
+    Warn("repeated-keyword", Shown(reader::IndexFileName), keyword_line,
          "a second " + Text(keyword) + ": its value replaces that of line " +
              std::to_string(seen + 1));
   }
-  seen = keywordLine;
-  CheckValue(Text(keyword), value, valueLine, atEnd);
+  seen = keyword_line;
+  CheckValue(Text(keyword), value, value_line, at_end);
   return value;
 }
 
 void Checker::CheckValue(const std::string& keyword, const std::string& value, int line,
-                         bool atEnd) {
+                         bool at_end) {
   const std::string file = Shown(reader::IndexFileName);
-  if (atEnd) {
+  if (at_end) {
     Fail("missing-value", file, line - 1,
          keyword + " is the last line: the name after it is empty");
     return;
@@ -202,20 +202,20 @@ void Checker::CheckValue(const std::string& keyword, const std::string& value, i
 
 // From the line after the list's start (on `listLine`) to its end line or the
 // end of the file; `slot` numbers on across lists, as the reader's does.
-void Checker::CheckArticleList(IndexWalk& walk, int listLine, int& slot, IndexLines& where) {
+void Checker::CheckArticleList(IndexWalk& walk, int list_line, int& slot, IndexLines& where) {
   const std::string file = Shown(reader::IndexFileName);
   std::string current;
-  bool droppedNoted = false;
+  bool dropped_noted = false;
   do {
     if (slot <= reader::MaxArticles) ++slot;
     if (walk.AtEnd()) {
-      Fail("list-unterminated", file, listLine,
+      Fail("list-unterminated", file, list_line,
            "the article list has no " + Text(ArticleListEnd) + ": it ends at the end of the file");
       break;
     }
     int ln = 0;
-    const std::string rawLine = NextIndexLine(walk, ln);
-    current = rawLine;
+    const std::string raw_line = NextIndexLine(walk, ln);
+    current = raw_line;
     if (!current.empty()) {
       reader::TextLine trimmed(current);
       reader::TrimBlanks(trimmed);
@@ -223,20 +223,20 @@ void Checker::CheckArticleList(IndexWalk& walk, int listLine, int& slot, IndexLi
     }
     if (current == ArticleListEnd) break;
     if (slot > reader::MaxArticles) {
-      if (!droppedNoted) {
+      if (!dropped_noted) {
         Fail("articles-over-12", file, ln,
              "the reader lists " + std::to_string(reader::MaxArticles) +
                  " articles: this line and the list lines after it are dropped");
-        droppedNoted = true;
+        dropped_noted = true;
       }
       continue;
     }
-    where.articleLine[slot] = ln;
+    where.article_line[slot] = ln;
     if (current.empty()) {
       Fail("empty-list-line", file, ln,
            "an empty line in the list is an article with no title and no file name");
     } else {
-      CheckArticleLine(rawLine, current, ln);
+      CheckArticleLine(raw_line, current, ln);
     }
   } while (current != ArticleListEnd);
 }
@@ -304,21 +304,21 @@ void Checker::CheckArticleLine(const std::string& raw, const std::string& trimme
 
 // A line outside the list that is no keyword: one written nearly so, or a
 // list end with no list open.
-void Checker::CheckStrayLine(const std::string& line, int lineNo) {
+void Checker::CheckStrayLine(const std::string& line, int line_no) {
   const std::string file = Shown(reader::IndexFileName);
   if (std::string_view near = NearKeyword(line); !near.empty()) {
-    Warn("keyword-not-recognised", file, lineNo,
+    Warn("keyword-not-recognised", file, line_no,
          Quote(line) + " looks like " + Text(near) +
              " but is not one: a keyword is recognised only written exactly so, in lower "
              "case with no blanks; the line is ignored");
   } else if (line == ArticleListEnd) {
-    Warn("stray-list-end", file, lineNo, Text(ArticleListEnd) + " with no list open is ignored");
+    Warn("stray-list-end", file, line_no, Text(ArticleListEnd) + " with no list open is ignored");
   } else if (const std::string canonical = Canonical(line);
              canonical.size() > 2 && canonical.front() == '[' && canonical.back() == ']') {
     std::string known;
     for (std::string_view k : kKeywords) known += (known.empty() ? "" : ", ") + Text(k);
     const std::string_view closest = ClosestKeyword(canonical);
-    Warn("unknown-keyword", file, lineNo,
+    Warn("unknown-keyword", file, line_no,
          Quote(line) + " is no keyword the reader knows (" + known + ")" +
              (closest.empty() ? "" : "; did you mean " + Text(closest) + "?") +
              " The line is ignored, and the line after it is read as any other" +

@@ -46,7 +46,7 @@ void Checker::CheckMusic() {
   }
   TempDir temp;
   MusicRenderOptions render;
-  render.seconds = options_.musicSeconds;
+  render.seconds = options_.music_seconds;
   const MusicRenderResult result = RenderMusic(*bytes, temp.path() / "music.wav", render);
   if (result.loaded && result.silent) {
     Fail("music-silent", file, 0,

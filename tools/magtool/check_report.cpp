@@ -45,7 +45,7 @@ std::string FormatReport(const CheckReport& report) {
     out += "\n";
   }
   if (report.stop) {
-    out += "magview stops with runtime error " + std::to_string(report.stop->runtimeError) +
+    out += "magview stops with runtime error " + std::to_string(report.stop->runtime_error) +
            " at " + PrintableText(report.stop->file) + " (" + PrintableText(report.stop->phase) +
            ")\n";
   }
@@ -68,7 +68,7 @@ std::string FormatReportJson(const CheckReport& report) {
     s += f.level == Level::kError ? "\"error\"" : "\"warning\"";
     s += ", \"code\": " + JsonString(f.code) + ", \"file\": " + JsonString(f.file) +
          ", \"line\": " + std::to_string(f.line) + ", \"message\": " + JsonString(f.message);
-    if (f.runtimeError) s += ", \"runtime_error\": " + std::to_string(f.runtimeError);
+    if (f.runtime_error) s += ", \"runtime_error\": " + std::to_string(f.runtime_error);
     if (!f.phase.empty()) s += ", \"phase\": " + JsonString(f.phase);
     return s + "}";
   };

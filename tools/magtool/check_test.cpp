@@ -31,11 +31,11 @@ std::string Article(const std::string& body) {
 
 struct Broken {
   const char* name;
-  std::function<void(const IssueCopy&)> breakIt;
+  std::function<void(const IssueCopy&)> break_it;
   const char* code;  // the finding it must produce
   const char* file;
   int line;
-  int runtimeError;  // the stop it must be, or 0
+  int runtime_error;  // the stop it must be, or 0
 };
 
 void Put(const IssueCopy& i, const std::string& name, const std::string& bytes) {
@@ -196,7 +196,7 @@ class CheckBroken : public ::testing::TestWithParam<Broken> {};
 TEST_P(CheckBroken, ProducesItsFinding) {
   const Broken& b = GetParam();
   IssueCopy issue;
-  b.breakIt(issue);
+  b.break_it(issue);
   const CheckReport report = CheckIssue(issue.dir());
   const Finding* found = nullptr;
   for (const Finding& f : report.findings) {
@@ -205,8 +205,8 @@ TEST_P(CheckBroken, ProducesItsFinding) {
   ASSERT_NE(found, nullptr) << b.name << ": no " << b.code << " at " << b.file << ":" << b.line
                             << " in\n"
                             << FormatReport(report);
-  EXPECT_EQ(found->runtimeError, b.runtimeError) << b.name;
-  if (b.runtimeError) {
+  EXPECT_EQ(found->runtime_error, b.runtime_error) << b.name;
+  if (b.runtime_error) {
     ASSERT_TRUE(report.stop) << b.name;
     EXPECT_EQ(report.stop->file, b.file) << b.name;
   }
@@ -235,7 +235,7 @@ TEST(Check, MagviewStopsAtTheFirstErrorOnItsWay) {
   EXPECT_EQ(report.stop->file, "res2/fe_8x16.fnt");
   EXPECT_EQ(report.stop->phase, "start-up");
   int stops = 0;
-  for (const Finding& f : report.findings) stops += f.runtimeError != 0;
+  for (const Finding& f : report.findings) stops += f.runtime_error != 0;
   EXPECT_EQ(stops, 2);
 }
 

@@ -24,10 +24,10 @@ std::string Quote(std::string_view bytes) {
 }
 
 void Checker::Add(Level level, std::string code, std::string file, int line, std::string message,
-                  int runtimeError, std::string phase) {
-  Finding f{level,        std::move(code), std::move(file), line, std::move(message),
-            runtimeError, std::move(phase)};
-  if (runtimeError != 0 && !report_.stop) report_.stop = f;
+                  int runtime_error, std::string phase) {
+  Finding f{level,         std::move(code), std::move(file), line, std::move(message),
+            runtime_error, std::move(phase)};
+  if (runtime_error != 0 && !report_.stop) report_.stop = f;
   report_.findings.push_back(std::move(f));
 }
 

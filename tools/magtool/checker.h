@@ -23,8 +23,8 @@ std::string Quote(std::string_view bytes);
 // Where the index names each thing: the line of each article slot, and of
 // the intro and sound keywords (0: not there).
 struct IndexLines {
-  std::vector<int> articleLine = std::vector<int>(reader::MaxArticles + 1, 0);  // by slot
-  int introLine = 0, soundLine = 0;
+  std::vector<int> article_line = std::vector<int>(reader::MaxArticles + 1, 0);  // by slot
+  int intro_line = 0, sound_line = 0;
 };
 
 struct IndexWalk;
@@ -43,7 +43,7 @@ class Checker {
   using Level = Finding::Level;
 
   void Add(Level level, std::string code, std::string file, int line, std::string message,
-           int runtimeError = 0, std::string phase = {});
+           int runtime_error = 0, std::string phase = {});
   void Warn(std::string code, std::string file, int line, std::string message) {
     Add(Level::kWarning, std::move(code), std::move(file), line, std::move(message));
   }
@@ -83,13 +83,13 @@ class Checker {
 
   // check_index.cpp
   IndexLines CheckIndex();
-  std::string NextIndexLine(IndexWalk& walk, int& lineNo);
-  std::string CheckKeywordValue(IndexWalk& walk, std::string_view keyword, int keywordLine,
+  std::string NextIndexLine(IndexWalk& walk, int& line_no);
+  std::string CheckKeywordValue(IndexWalk& walk, std::string_view keyword, int keyword_line,
                                 int& seen);
-  void CheckValue(const std::string& keyword, const std::string& value, int line, bool atEnd);
-  void CheckArticleList(IndexWalk& walk, int listLine, int& slot, IndexLines& where);
+  void CheckValue(const std::string& keyword, const std::string& value, int line, bool at_end);
+  void CheckArticleList(IndexWalk& walk, int list_line, int& slot, IndexLines& where);
   void CheckArticleLine(const std::string& raw, const std::string& trimmed, int line);
-  void CheckStrayLine(const std::string& line, int lineNo);
+  void CheckStrayLine(const std::string& line, int line_no);
 
   // check_music.cpp
   void CheckMusic();
@@ -104,18 +104,18 @@ class Checker {
   void CheckScreen();
 
   // check_article.cpp
-  void CheckArticle(int slot, int indexLine);
-  bool LoadsArticle(int slot, int indexLine, const std::string& file, const std::string& phase);
+  void CheckArticle(int slot, int index_line);
+  bool LoadsArticle(int slot, int index_line, const std::string& file, const std::string& phase);
   void CheckArticleHeader(const std::vector<std::string>& lines, const std::string& file);
-  void CheckBodyLine(std::string line, int lineNo, const std::string& file);
-  bool CheckMarkers(const std::string& line, int lineNo, const std::string& file);
-  void CheckLineWidth(const std::string& line, int lineNo, const std::string& file);
+  void CheckBodyLine(std::string line, int line_no, const std::string& file);
+  bool CheckMarkers(const std::string& line, int line_no, const std::string& file);
+  void CheckLineWidth(const std::string& line, int line_no, const std::string& file);
 
   fs::path dir_;
   CheckOptions options_;
   CheckReport report_;
   std::set<std::string> noted_;  // data names already noted
-  bool indexRead_ = false;
+  bool index_read_ = false;
 };
 
 }  // namespace magtool

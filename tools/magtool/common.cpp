@@ -59,10 +59,9 @@ void WriteFileAtomic(const fs::path& path, std::string_view bytes,
   const int saved_errno = errno;
   struct stat st {};
   mode_t mode = 0644;
-  if (!mode_from.empty() && ::stat(mode_from.c_str(), &st) == 0)
+  // The mode of `mode_from`, else that of the file replaced, else the default.
+  if ((!mode_from.empty() && ::stat(mode_from.c_str(), &st) == 0) || ::stat(path.c_str(), &st) == 0)
     mode = st.st_mode & 07777;
-  else if (::stat(path.c_str(), &st) == 0)
-    mode = st.st_mode & 07777;  // keep a replaced file's mode
   else {
     const mode_t mask = ::umask(0);
     ::umask(mask);

@@ -1,7 +1,8 @@
 #include "tools/magtool/export_html.h"
 
-#include <array>
+#include <algorithm>
 #include <map>
+#include <set>
 
 #include "host/core/key_script.h"
 #include "host/core/snapshot_writer.h"
@@ -9,7 +10,7 @@
 #include "host/headless/headless_host.h"
 #include "music/resident_player.h"
 #include "platform/dos_file.h"
-#include "platform/heap.h"
+#include "platform/run_error.h"
 #include "platform/vga_state.h"
 #include "reader/article_file.h"
 #include "reader/data_directory.h"
@@ -18,9 +19,7 @@
 #include "reader/program_flow.h"
 #include "tools/magtool/data_file.h"
 #include "tools/magtool/machine_session.h"
-#include "tools/magtool/music_render.h"
 #include "tools/magtool/output_folder.h"
-#include "tools/magtool/pcx.h"
 #include "tools/magtool/screen.h"
 #include "tools/magtool/web_assets.h"
 
@@ -30,9 +29,10 @@ namespace {
 
 constexpr const char* kMarkerFile = ".magtool-export";
 
-std::string Base64(const std::uint8_t* data, std::size_t n) {
+std::string Base64(const Bytes& data) {
   static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
+  const std::size_t n = data.size();
   for (std::size_t i = 0; i < n; i += 3) {
     const std::uint32_t v =
         data[i] << 16 | (i + 1 < n ? data[i + 1] << 8 : 0) | (i + 2 < n ? data[i + 2] : 0);
@@ -67,170 +67,50 @@ std::string Html(std::string_view text) {
   return out;
 }
 
-std::string Js(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\')
-      out += '\\', out += c;
-    else if (c == '<')
-      out += "\\u003c";  // never "</script>" in a page
-    else if (u < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", u);
-      out += buf;
-    } else
-      out += c;
-  }
-  return out + "\"";
-}
-
-// What the VGA shows a text screen with, besides the cells.
-struct Look {
-  std::array<std::uint8_t, 4096> font{};
-  std::array<std::uint8_t, 768> dac{};
-  std::array<std::uint8_t, 16> map{};
-  bool operator==(const Look&) const = default;
-};
-
-struct Screen {
-  ScreenImage text{};
-  int look = 0;
-  bool operator==(const Screen&) const = default;
-};
-
-struct Recording {
-  std::vector<Look> looks;
-  std::vector<Screen> screens;
-  std::map<std::string, int> byLabel;  // "menu 3", "article 2 page 1", "closing"
-  bool haveIntro = false;
-  std::array<std::uint8_t, platform::kGraphicsPixels> introPixels{};
-  std::array<platform::DacColour, 256> introDac{};
-
-  int Record() {
-    const platform::VgaState& vga = platform::Vga();
-    Look look;
-    for (int g = 0; g < 256; ++g)
-      std::copy_n(vga.font.begin() + g * platform::kGlyphSlotBytes, 16, look.font.begin() + g * 16);
-    for (int i = 0; i < 256; ++i) {
-      look.dac[3 * i] = vga.dac[i].red;
-      look.dac[3 * i + 1] = vga.dac[i].green;
-      look.dac[3 * i + 2] = vga.dac[i].blue;
-    }
-    look.map = vga.attribute_palette;
-    Screen screen;
-    std::copy_n(vga.text.begin(), kScreenBytes, screen.text.begin());
-    auto l = std::find(looks.begin(), looks.end(), look);
-    if (l == looks.end()) l = looks.insert(looks.end(), look);
-    screen.look = static_cast<int>(l - looks.begin());
-    auto s = std::find(screens.begin(), screens.end(), screen);
-    if (s == screens.end()) s = screens.insert(screens.end(), screen);
-    return static_cast<int>(s - screens.begin());
-  }
-};
-
-// The headless host of `magview --snapshots`, recording the screen at every
-// key the reader takes (before it acts on it), as the snapshots do.
+// The headless host of `magview --snapshots`, keeping the text screen at
+// every key the reader takes (before it acts on it), as the snapshots do.
 class RecordingHost : public host::HeadlessHost {
  public:
   RecordingHost(std::vector<host::ScriptedKey> keys, std::vector<std::string> labels,
-                host::SnapshotWriter& snapshots, host::WavWriter& audio, Recording& recording)
+                host::SnapshotWriter& snapshots, host::WavWriter& audio,
+                std::map<std::string, ScreenImage>& screens)
       : HeadlessHost(std::move(keys), {}, snapshots, audio),
         labels_(std::move(labels)),
-        recording_(recording) {}
+        screens_(screens) {}
 
   void KeyTaken(const platform::KeyEntry& key) override {
-    if (taken_ < labels_.size() && !labels_[taken_].empty()) {
-      recording_.byLabel[labels_[taken_]] = recording_.Record();
-    }
+    if (taken_ < labels_.size() && !labels_[taken_].empty()) screens_[labels_[taken_]] = Shown();
     ++taken_;
     HeadlessHost::KeyTaken(key);
   }
 
-  void WaitUntil(std::uint64_t until_us) override {
-    const platform::VgaState& vga = platform::Vga();
-    if (vga.mode == platform::kModeGraphics && !recording_.haveIntro) {
-      std::copy_n(vga.graphics.begin(), platform::kGraphicsPixels, recording_.introPixels.begin());
-      recording_.introDac = vga.dac;
-      recording_.haveIntro = true;
-    }
-    HeadlessHost::WaitUntil(until_us);
+  static ScreenImage Shown() {
+    ScreenImage screen{};
+    std::copy_n(platform::Vga().text.begin(), kScreenBytes, screen.begin());
+    return screen;
   }
 
  private:
   std::vector<std::string> labels_;
   std::size_t taken_ = 0;
-  Recording& recording_;
+  std::map<std::string, ScreenImage>& screens_;
 };
 
-std::string RowText(const ScreenImage& s, int row) {
-  std::string bytes;
-  for (int col = 0; col < 80; ++col) bytes += static_cast<char>(s[2 * ((row - 1) * 80 + col)]);
-  std::string text = Cp437ToUtf8(bytes);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
-std::string RowsText(const ScreenImage& s, int first, int last) {
+// The screen's characters as Unicode, one line per row, trailing blanks and
+// blank rows at the end left out.
+std::string TextOf(const ScreenImage& s) {
   std::vector<std::string> rows;
-  for (int r = first; r <= last; ++r) rows.push_back(RowText(s, r));
+  for (int row = 0; row < 25; ++row) {
+    std::string bytes;
+    for (int col = 0; col < 80; ++col) bytes += static_cast<char>(s[2 * (row * 80 + col)]);
+    std::string text = Cp437ToUtf8(bytes);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    rows.push_back(text);
+  }
   while (!rows.empty() && rows.back().empty()) rows.pop_back();
   std::string out;
   for (const std::string& r : rows) out += r + "\n";
   return out;
-}
-
-// The cells that only entry k's screen has different from every other
-// entry's: its highlighted title, which a click then chooses.
-std::vector<std::array<int, 3>> HitCells(const std::vector<const ScreenImage*>& menu,
-                                         std::size_t k) {
-  std::vector<std::array<int, 3>> spans;
-  if (menu.size() < 2) return spans;
-  for (int row = 0; row < 25; ++row) {
-    int start = -1;
-    for (int col = 0; col <= 80; ++col) {
-      bool own = col < 80;
-      for (std::size_t j = 0; own && j < menu.size(); ++j) {
-        if (j == k) continue;
-        const int at = 2 * (row * 80 + col);
-        own = (*menu[k])[at] != (*menu[j])[at] || (*menu[k])[at + 1] != (*menu[j])[at + 1];
-      }
-      if (own && start < 0) start = col;
-      if (!own && start >= 0) {
-        spans.push_back({row, start, col});
-        start = -1;
-      }
-    }
-  }
-  return spans;
-}
-
-std::string PageShell(const std::string& title, const std::string& view, const std::string& body) {
-  return "<!DOCTYPE html>\n<html lang=\"es\">\n<head>\n<meta charset=\"utf-8\">\n"
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-         Html(title) +
-         "</title>\n<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n<body data-view=\"" +
-         view + "\">\n" + body +
-         "<script src=\"issue.js\"></script>\n<script "
-         "src=\"viewer.js\"></script>\n</body>\n</html>\n";
-}
-
-std::string ScreenBlock(const std::string& label, bool music, const std::string& intro = {}) {
-  std::string s =
-      "<main>\n" + intro +
-      "<div class=\"screen\"><canvas id=\"screen\" width=\"720\" height=\"400\" role=\"img\" "
-      "aria-label=\"" +
-      Html(label) +
-      "\" aria-describedby=\"now\" tabindex=\"0\"></canvas></div>\n"
-      "<p id=\"now\" class=\"status\" aria-live=\"polite\"></p>\n"
-      "<nav class=\"controls\" aria-label=\"Teclas\">\n"
-      "<button type=\"button\" data-key=\"ArrowUp\" title=\"Flecha arriba\">▲</button>\n"
-      "<button type=\"button\" data-key=\"ArrowDown\" title=\"Flecha abajo\">▼</button>\n"
-      "<button type=\"button\" data-key=\"Enter\" title=\"Enter\">Enter</button>\n"
-      "<button type=\"button\" data-key=\"Escape\" title=\"Esc\">Esc</button>\n";
-  if (music)
-    s += "<audio id=\"music\" controls loop preload=\"none\" src=\"musica.wav\"></audio>\n";
-  return s + "</nav>\n";
 }
 
 // An earlier export (it holds the marker file) or an empty folder may be
@@ -243,26 +123,96 @@ void CheckReplaceable(const fs::path& out) {
     throw Error(out.string() + ": exists and is not an earlier export; choose another folder");
 }
 
+std::string Counted(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// A name the reader can ask for: at most the 12 characters of a DOS 8.3
+// name, printable ASCII, no separator.
+bool ReaderName(const std::string& name) {
+  if (name.empty() || name.size() > 12) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return c > ' ' && c < 0x7F && c != '\\' && c != '/' && c != ':' && c != '"';
+  });
+}
+
+// issue-data.js: every file of res2/ that the reader can open, read by the
+// reader's own rule (links held below the data folder, plain files only),
+// as pack-issue.mjs writes it: var KormalintaIssue = {"files":{...}};
+std::string PackIssue(const fs::path& issue, ExportResult& result) {
+  std::set<std::string> names;
+  for (const fs::path& folder : IssueDataFolders(issue)) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+      names.insert(it->path().filename().string());
+  }
+  std::string files;
+  std::set<std::string> packed;  // in lower case: the reader's names ignore it
+  for (const std::string& name : names) {
+    if (!ReaderName(name)) {
+      result.not_packed.push_back(name + ": not a name the reader can open (8.3, ASCII)");
+      continue;
+    }
+    if (!packed.insert(Lower(name)).second) {
+      result.not_packed.push_back(name + ": the same name as another file but for letter case");
+      continue;
+    }
+    const platform::ResolvedName resolved =
+        platform::ResolveDosName(reader::DataFilePath(name).view(), issue);
+    const std::optional<Bytes> bytes = ReadResolved(resolved, kMaxCheckedBytes);
+    if (!bytes) {
+      result.not_packed.push_back(name + (resolved.error != 0
+                                              ? std::string(": the reader cannot open it (") +
+                                                    platform::DosErrorText(resolved.error) + ")"
+                                              : std::string(": over 64 MB or unreadable")));
+      continue;
+    }
+    files +=
+        std::string(files.empty() ? "" : ",") + "\"res2/" + name + "\":\"" + Base64(*bytes) + "\"";
+    ++result.data_files;
+  }
+  return "var KormalintaIssue = {\"files\":{" + files + "}};\n";
+}
+
+// `text` with `marker` replaced by `by`; the embedded page must hold it.
+std::string Replace(std::string text, std::string_view marker, const std::string& by) {
+  const std::size_t at = text.find(marker);
+  if (at == std::string::npos)
+    throw Error("the built-in page lacks " + std::string(marker) + ": magtool is broken");
+  return text.replace(at, marker.size(), by);
+}
+
+std::string Asset(std::string_view name) {
+  const WebAsset* asset = FindWebAsset(name);
+  if (!asset) throw Error("the built-in web edition lacks " + std::string(name));
+  return asset->Text();
+}
+
 }  // namespace
+
+bool HaveWebEdition() {
+  return FindWebAsset("magview.js") != nullptr;
+}
 
 ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const ExportOptions& options) {
   auto say = [&](const std::string& what) {
     if (options.progress) options.progress(what);
   };
+  if (!HaveWebEdition())
+    throw Error(
+        "this magtool was built without the web edition (em++ was not found when it was "
+        "built): export html cannot write it");
   std::error_code ec;
   if (!fs::is_directory(issue, ec)) throw Error(issue.string() + ": not a directory");
-  const fs::path outAbs = fs::absolute(out);
-  CheckReplaceable(outAbs);
+  const fs::path out_abs = fs::absolute(out);
+  CheckReplaceable(out_abs);
   // The site is made beside its place and moved there when complete; it may
   // not replace or hold what it is made from.
-  std::vector<fs::path> inputs = IssueDataFolders(issue);
-  if (!options.executable.empty()) inputs.push_back(options.executable);
-  OutputFolder folder(outAbs, inputs);
-  const fs::path& site = folder.path();
+  OutputFolder folder(out_abs, IssueDataFolders(issue));
 
   // What there is to show: the articles and their pages, read by the reader.
   say("reading the issue");
-  BootSession(issue, options.executable);
+  BootSession(issue);
   std::vector<int> pages;
   auto halt = RunGuarded([&] {
     reader::ResetMagazineIndex();
@@ -277,167 +227,86 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
     throw Error("magview stops on this issue (" + halt->report + " " + halt->detail +
                 "): run magtool check " + issue.string());
   const int count = reader::MagazineIndex.articleCount;
-  std::vector<std::string> titles, files;
+  std::vector<std::string> titles;
   for (int k = 1; k <= count; ++k) {
-    titles.push_back(Cp437ToUtf8(reader::MagazineIndex.articles[k].menuTitle.view()));
-    files.push_back(reader::MagazineIndex.articles[k].fileName.str());
+    std::string title = Cp437ToUtf8(reader::MagazineIndex.articles[k].menuTitle.view());
+    const auto first = title.find_first_not_of(' '), last = title.find_last_not_of(' ');
+    title = first == std::string::npos ? std::string() : title.substr(first, last - first + 1);
+    titles.push_back(title.empty() ? Cp437ToUtf8(reader::MagazineIndex.articles[k].fileName.view())
+                                   : title);
   }
 
-  // One walk through the whole issue: every entry of the menu, every page of
-  // every article, and out.
+  // One walk through the whole issue: the menu, every page of every
+  // article, and out; the screen at each key read is recorded.
+  // (After an article the menu starts again at its first entry.)
   std::vector<std::string> tokens, labels;
-  for (int k = 1; k <= count; ++k)
-    tokens.push_back("down"), labels.push_back("menu " + std::to_string(k));
   for (int k = 1; k <= count; ++k) {
     for (int d = 1; d < k; ++d) tokens.push_back("down"), labels.emplace_back();
-    tokens.push_back("enter"), labels.emplace_back();
+    tokens.push_back("enter"), labels.push_back(k == 1 ? "menu" : "");
     for (int p = 1; p <= pages[k - 1]; ++p) {
       tokens.push_back(p < pages[k - 1] ? "down" : "esc");
       labels.push_back("article " + std::to_string(k) + " page " + std::to_string(p));
     }
   }
-  tokens.push_back("esc"), labels.push_back(count == 0 ? "menu 0" : std::string());
+  tokens.push_back("esc"), labels.push_back(count == 0 ? "menu" : "");
   std::string script;
   for (const std::string& t : tokens) script += t + " ";
   host::KeyScriptResult keys = host::ParseKeyScript(script);
 
-  say("running the reader over " + std::to_string(count) + (count == 1 ? " article" : " articles"));
-  Recording recording;
-  host::SnapshotWriter noSnapshots;
-  host::WavWriter noAudio;
-  RecordingHost recorder(std::move(keys.keys), labels, noSnapshots, noAudio, recording);
-  BootSession(issue, options.executable, &recorder);
+  say("running the reader over " + Counted(count, "article", "articles"));
+  std::map<std::string, ScreenImage> screens;
+  host::SnapshotWriter no_snapshots;
+  host::WavWriter no_audio;
+  RecordingHost recorder(std::move(keys.keys), labels, no_snapshots, no_audio, screens);
+  BootSession(issue, {}, &recorder);
   recorder.AfterBoot();
   halt = RunGuarded([] { reader::RunMagazine(); });
   music::PlayerStop();
   if (halt)
     throw Error("magview stopped while showing the issue (" + halt->report + " " + halt->detail +
                 ")");
-  const int closing = recording.Record();
+  const ScreenImage closing = RecordingHost::Shown();
 
   ExportResult result;
   result.articles = count;
-  // The music, played by the player, as the reader plays it.
-  const std::string musicName = reader::MagazineIndex.musicModule.str();
-  if (options.musicSeconds > 0 && !musicName.empty()) {
-    // Opened and limited as the reader opens and loads it.
-    const std::optional<Bytes> module =
-        ReadResolved(platform::ResolveDosName(reader::DataFilePath(musicName).view(), issue),
-                     platform::kMaxBlockBytes);
-    if (module) {
-      say("rendering " + std::to_string(static_cast<int>(options.musicSeconds)) + " s of music");
-      MusicRenderOptions render;
-      render.seconds = options.musicSeconds;
-      render.fadeOut = true;
-      const MusicRenderResult music = RenderMusic(*module, site / "musica.wav", render);
-      result.music = music.loaded && !music.silent;
-      if (music.loaded && music.silent) fs::remove(site / "musica.wav", ec);
-    }
-  }
-  if (recording.haveIntro) {
-    host::render::Image intro;
-    platform::VgaState vga;
-    vga.mode = platform::kModeGraphics;
-    std::copy(recording.introPixels.begin(), recording.introPixels.end(), vga.graphics.begin());
-    vga.dac = recording.introDac;
-    host::render::DacTable dac(vga.dac);
-    host::render::RenderGraphics(vga, dac, intro);
-    WritePicture(site / "intro.png", intro, {});
-  }
-
   say("writing the site");
-  // issue.js: the looks and the screens, and what each view shows.
-  std::string data =
-      "// The screens of the issue as the reader shows them; made by magtool export html.\n"
-      "window.KORMALINTA = {\n  looks: [\n";
-  for (const Look& look : recording.looks) {
-    data += "    {font: " + Js(Base64(look.font.data(), look.font.size())) +
-            ", dac: " + Js(Base64(look.dac.data(), look.dac.size())) + ", map: [";
-    for (int i = 0; i < 16; ++i) data += (i ? "," : "") + std::to_string(look.map[i]);
-    data += "]},\n";
-  }
-  data += "  ],\n  screens: [\n";
-  for (const Screen& s : recording.screens) {
-    data += "    {look: " + std::to_string(s.look) +
-            ", cells: " + Js(Base64(s.text.data(), s.text.size())) +
-            ", text: " + Js(RowsText(s.text, 1, 25)) + "},\n";
-  }
-  data += "  ],\n  menu: [\n";
-  std::vector<const ScreenImage*> menuScreens;
-  for (int k = 1; k <= std::max(count, 0); ++k)
-    menuScreens.push_back(
-        &recording.screens[recording.byLabel.at("menu " + std::to_string(k))].text);
+  folder.Write("issue-data.js", PackIssue(issue, result));
+
+  // The text of every screen beside the canvas: the menu, each article
+  // (its pages in a <details>), the closing screen.
+  auto pre = [](const ScreenImage& s) {
+    return "<pre lang=\"es\">" + Html(TextOf(s)) + "</pre>\n";
+  };
+  std::string text =
+      "<main id=\"text\" class=\"text\" aria-label=\"The issue as text\">\n"
+      "<h1>The issue as text</h1>\n"
+      "<section id=\"text-menu\"><h2>Contents</h2>\n" +
+      pre(screens.at("menu")) + "</section>\n";
   for (int k = 1; k <= count; ++k) {
-    data += "    {screen: " + std::to_string(recording.byLabel.at("menu " + std::to_string(k))) +
-            ", hit: [";
-    for (const auto& span : HitCells(menuScreens, k - 1))
-      data += "[" + std::to_string(span[0]) + "," + std::to_string(span[1]) + "," +
-              std::to_string(span[2]) + "],";
-    char page[32];
-    std::snprintf(page, sizeof page, "articulo-%02d.html", k);
-    data += "], title: " + Js(titles[k - 1]) + ", href: " + Js(page) + "},\n";
-  }
-  data += "  ],\n  emptyMenu: " +
-          std::string(count == 0 ? std::to_string(recording.byLabel.at("menu 0")) : "-1") +
-          ",\n  articles: [\n";
-  for (int k = 1; k <= count; ++k) {
-    data += "    {file: " + Js(files[k - 1]) + ", pages: [";
+    text += "<details id=\"text-article-" + std::to_string(k) + "\"><summary>" + std::to_string(k) +
+            ". " + Html(titles[k - 1]) + " (" + Counted(pages[k - 1], "page", "pages") +
+            ")</summary>\n";
     for (int p = 1; p <= pages[k - 1]; ++p) {
-      data +=
-          (p > 1 ? "," : "") + std::to_string(recording.byLabel.at("article " + std::to_string(k) +
-                                                                   " page " + std::to_string(p)));
+      const std::string page = "Page " + std::to_string(p) + " of " + std::to_string(pages[k - 1]);
+      text += "<section aria-label=\"" + page + "\"><h3>" + page + "</h3>\n" +
+              pre(screens.at("article " + std::to_string(k) + " page " + std::to_string(p))) +
+              "</section>\n";
     }
-    data += "]},\n";
+    text += "</details>\n";
     result.pages += pages[k - 1];
   }
-  data += "  ],\n  closing: " + std::to_string(closing) +
-          ",\n  intro: " + (recording.haveIntro ? Js("intro.png") : std::string("null")) +
-          ",\n  music: " + (result.music ? Js("musica.wav") : std::string("null")) + "\n};\n";
-  result.screens = static_cast<int>(recording.screens.size());
-  folder.Write("issue.js", data);
-  folder.Write("viewer.js", std::string(kViewerJs));
-  folder.Write("style.css", std::string(kStyleCss));
+  text += "<section id=\"text-closing\"><h2>The closing screen</h2>\n" + pre(closing) +
+          "</section>\n</main>\n";
 
-  // index.html: the intro, the menu and the closing screen.
-  std::string contents =
-      "<section class=\"text\" aria-label=\"Sumario\">\n<h1>Sumario</h1>\n<ol>\n";
-  for (int k = 1; k <= count; ++k) {
-    char page[32];
-    std::snprintf(page, sizeof page, "articulo-%02d.html", k);
-    contents += "<li><a href=\"" + std::string(page) + "\">" +
-                Html(titles[k - 1].empty() ? files[k - 1] : titles[k - 1]) + "</a></li>\n";
-  }
-  contents +=
-      "</ol>\n<p class=\"help\">Flechas: elegir · Enter: leer · Esc: salir. También con el ratón: "
-      "un clic en un título lo abre.</p>\n</section>\n</main>\n";
-  const std::string intro =
-      recording.haveIntro
-          ? "<div id=\"intro\" class=\"screen intro\" hidden><img src=\"intro.png\" "
-            "width=\"320\" height=\"200\" alt=\"La imagen de entrada del número\"></div>\n"
-          : std::string();
-  folder.Write("index.html", PageShell("Sumario", "menu",
-                                       ScreenBlock("El sumario", result.music, intro) + contents));
-
-  for (int k = 1; k <= count; ++k) {
-    char page[32];
-    std::snprintf(page, sizeof page, "articulo-%02d.html", k);
-    const std::string title = titles[k - 1].empty() ? files[k - 1] : titles[k - 1];
-    std::string text = "<section class=\"text\" aria-label=\"Texto del artículo\">\n<h1>" +
-                       Html(title) + "</h1>\n";
-    for (int p = 1; p <= pages[k - 1]; ++p) {
-      const Screen& s = recording.screens[recording.byLabel.at("article " + std::to_string(k) +
-                                                               " page " + std::to_string(p))];
-      text += "<section class=\"page\" id=\"texto-" + std::to_string(p) + "\"><h2>Página " +
-              std::to_string(p) + " de " + std::to_string(pages[k - 1]) + "</h2>\n<pre>" +
-              Html(RowsText(s.text, 2, 24)) + "</pre></section>\n";
-    }
-    text +=
-        "<p class=\"help\">Flechas: pasar página · Esc: volver al sumario. Con el ratón: un clic "
-        "en la "
-        "mitad derecha pasa página, en la izquierda vuelve.</p>\n</section>\n</main>\n";
-    folder.Write(page, PageShell(title, "article\" data-article=\"" + std::to_string(k),
-                                 ScreenBlock("Página del artículo " + title, result.music) + text));
-  }
+  std::string index = Replace(Asset("index.html"), "<script src=\"issue-data.js\">",
+                              text + "<script src=\"issue-data.js\">");
+  index = Replace(std::move(index), "aria-label=\"The magazine's screen\"",
+                  "role=\"img\" aria-label=\"The magazine's screen; its text is below, in "
+                  "&quot;The issue as text&quot;\" aria-describedby=\"text\"");
+  folder.Write("index.html", index);
+  for (const char* name :
+       {"twister.html", "kormalinta.js", "kormalinta.css", "magview.js", "twister.js"})
+    folder.Write(name, Asset(name));
   folder.Write(kMarkerFile, std::string("made by magtool export html\n"));
   folder.Commit();
   return result;

@@ -1,13 +1,12 @@
 #pragma once
-// magtool export html: the whole issue as a static web site that opens from
-// disk in any browser. The reader itself is run over the issue (on the
-// headless host, as `magview --snapshots` runs it) and every screen it shows
-// is recorded: the menu with each entry highlighted, every page of every
-// article, the closing screen, the intro picture. The site draws those
-// screens from their bytes, the issue's font and the VGA's colours in a
-// canvas, pixel for pixel as the --png pictures, and carries their text for
-// search and screen readers; arrows, Enter and Esc work as in the reader,
-// and the mouse too. The music is a WAV file rendered by the player.
+// magtool export html: the web edition of an issue, a static site that opens
+// from disk (file://) or any web server. index.html runs the reader itself,
+// compiled to WebAssembly (web_assets.h), on the issue's own res2/ (packed as
+// issue-data.js, the format of host/web/page/pack-issue.mjs); beside the
+// canvas it carries the text of the contents menu, of every article page and
+// of the closing screen, recorded by running the reader over the issue on
+// the headless host (as `magview --snapshots` runs it), for search, copying
+// and screen readers. twister.html runs twister.
 #include <functional>
 #include <string>
 
@@ -16,15 +15,17 @@
 namespace magtool {
 
 struct ExportOptions {
-  fs::path executable;        // a packed magview to take the intro from; empty: none
-  double musicSeconds = 120;  // how much of the music to render (0: none)
   std::function<void(const std::string&)> progress;
 };
 
 struct ExportResult {
-  int screens = 0, articles = 0, pages = 0;
-  bool music = false;
+  int articles = 0, pages = 0, data_files = 0;
+  std::vector<std::string> not_packed;  // "NAME: why", files of res2/ left out
 };
+
+// True when this magtool carries the web edition (em++ was found when it
+// was built); ExportHtml throws without it.
+bool HaveWebEdition();
 
 // Writes the site into `out` (made, or replaced when it holds an earlier
 // export); refuses an issue that magview stops on. Boots the PC.

@@ -21,7 +21,7 @@ std::uint32_t Le32(const Bytes& b, std::size_t at) {
 }
 
 void AddChar(ConsoleFont& font, char32_t cp, int glyph, bool own) {
-  auto [it, added] = font.byChar.emplace(cp, ConsoleFont::CharEntry{glyph, own});
+  auto [it, added] = font.by_char.emplace(cp, ConsoleFont::CharEntry{glyph, own});
   if (!added && own && !it->second.own) it->second = {glyph, own};  // an own glyph beats a stand-in
 }
 
@@ -59,24 +59,24 @@ void ParsePsf1(const Bytes& b, ConsoleFont& font) {
   const int mode = b[2];
   const int height = b[3];
   const int count = (mode & 0x01) ? 512 : 256;
-  const bool hasTable = (mode & 0x06) != 0;
+  const bool has_table = (mode & 0x06) != 0;
   if (height != kGlyphRows)
     throw Error(font.name + ": glyphs are " + std::to_string(height) + " rows high, not 16");
   std::size_t at = 4;
   if (b.size() < at + static_cast<std::size_t>(count) * height)
     throw Error(font.name + ": truncated glyphs");
   for (int g = 0; g < count; ++g, at += height) font.glyphs.emplace_back(&b[at], &b[at] + height);
-  if (!hasTable) throw Error(font.name + ": no Unicode table");
+  if (!has_table) throw Error(font.name + ": no Unicode table");
   for (int g = 0; g < count; ++g) {
-    bool inSequence = false, first = true;
+    bool in_sequence = false, first = true;
     for (;;) {
       if (at + 2 > b.size()) throw Error(font.name + ": truncated Unicode table");
       const char32_t v = b[at] | (b[at + 1] << 8);
       at += 2;
       if (v == 0xFFFF) break;
       if (v == 0xFFFE) {
-        inSequence = true;
-      } else if (!inSequence) {
+        in_sequence = true;
+      } else if (!in_sequence) {
         AddChar(font, v, g, first);
         first = false;
       }
@@ -89,20 +89,20 @@ void ParsePsf1(const Bytes& b, ConsoleFont& font) {
 // UTF-8 characters up to an FFh byte, FEh starting the character sequences.
 void ParsePsf2(const Bytes& b, ConsoleFont& font) {
   if (b.size() < 32) throw Error(font.name + ": truncated header");
-  const std::uint32_t headerSize = Le32(b, 8), flags = Le32(b, 12), count = Le32(b, 16),
-                      glyphBytes = Le32(b, 20), height = Le32(b, 24), width = Le32(b, 28);
-  if (width != 8 || height != kGlyphRows || glyphBytes != kGlyphRows)
+  const std::uint32_t header_size = Le32(b, 8), flags = Le32(b, 12), count = Le32(b, 16),
+                      glyph_bytes = Le32(b, 20), height = Le32(b, 24), width = Le32(b, 28);
+  if (width != 8 || height != kGlyphRows || glyph_bytes != kGlyphRows)
     throw Error(font.name + ": glyphs are " + std::to_string(width) + "x" + std::to_string(height) +
                 ", not 8x16");
   if (count == 0 || count > 65536) throw Error(font.name + ": implausible glyph count");
-  std::size_t at = headerSize;
-  if (b.size() < at + std::size_t{count} * glyphBytes)
+  std::size_t at = header_size;
+  if (b.size() < at + std::size_t{count} * glyph_bytes)
     throw Error(font.name + ": truncated glyphs");
-  for (std::uint32_t g = 0; g < count; ++g, at += glyphBytes)
+  for (std::uint32_t g = 0; g < count; ++g, at += glyph_bytes)
     font.glyphs.emplace_back(&b[at], &b[at] + kGlyphRows);
   if (!(flags & 1)) throw Error(font.name + ": no Unicode table");
   for (std::uint32_t g = 0; g < count; ++g) {
-    bool inSequence = false, first = true;
+    bool in_sequence = false, first = true;
     for (;;) {
       if (at >= b.size()) throw Error(font.name + ": truncated Unicode table");
       const std::uint8_t lead = b[at];
@@ -111,7 +111,7 @@ void ParsePsf2(const Bytes& b, ConsoleFont& font) {
         break;
       }
       if (lead == 0xFE) {
-        inSequence = true;
+        in_sequence = true;
         ++at;
         continue;
       }
@@ -128,7 +128,7 @@ void ParsePsf2(const Bytes& b, ConsoleFont& font) {
         cp = (cp << 6) | (b[at + i] & 0x3F);
       }
       at += 1 + extra;
-      if (!inSequence) {
+      if (!in_sequence) {
         AddChar(font, cp, static_cast<int>(g), first);
         first = false;
       }
@@ -136,27 +136,95 @@ void ParsePsf2(const Bytes& b, ConsoleFont& font) {
   }
 }
 
+// A BDF file's lines, counted for the messages.
+class BdfLines {
+ public:
+  BdfLines(const Bytes& b, const std::string& font_name)
+      : in_(std::string(b.begin(), b.end())), font_name_(font_name) {}
+  bool Next(std::string& line) {
+    if (!std::getline(in_, line)) return false;
+    ++line_no_;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+  }
+  [[noreturn]] void Fail(const std::string& what) const {
+    throw Error(font_name_ + ":" + std::to_string(line_no_) + ": " + what);
+  }
+
+ private:
+  std::istringstream in_;
+  const std::string& font_name_;
+  int line_no_ = 0;
+};
+
+enum class BdfSet { kUnknown, kUnicode, kCp437 };
+
+// The characters a font's CHARSET_REGISTRY and CHARSET_ENCODING name.
+BdfSet BdfCharacterSet(const std::string& registry, const std::string& encoding,
+                       const BdfLines& lines) {
+  const std::string r = Lower(registry), e = Lower(encoding);
+  if (r == "iso10646" || (r == "iso8859" && e == "1")) return BdfSet::kUnicode;
+  if ((r == "ibm" && e == "437") || r == "cp437" || r == "ibm437") return BdfSet::kCp437;
+  lines.Fail("characters in \"" + registry + "-" + encoding +
+             "\": only ISO10646, ISO8859-1 and IBM-437 fonts can be mapped");
+}
+
+struct BdfGlyph {
+  long code = -1;  // ENCODING, or its alternative; -1: none
+  Glyph glyph = Glyph(kGlyphRows, 0);
+};
+
+// The lines after STARTCHAR up to ENDCHAR: the code and the glyph, placed by
+// its BBX against the baseline `ascent` rows down.
+BdfGlyph ReadBdfGlyph(BdfLines& lines, int ascent) {
+  BdfGlyph out;
+  int w = 0, h = 0, xo = 0, yo = 0;
+  bool in_bitmap = false;
+  int row = 0;
+  std::string line;
+  while (lines.Next(line)) {
+    std::istringstream cw(line);
+    std::string k;
+    cw >> k;
+    if (k == "ENDCHAR") break;
+    if (k == "ENCODING") {
+      cw >> out.code;
+      long alternative = -1;
+      if (out.code < 0 && (cw >> alternative)) out.code = alternative;
+    } else if (k == "BBX") {
+      cw >> w >> h >> xo >> yo;
+      if (w + xo > 8 || xo < 0) lines.Fail("a glyph wider than 8 pixels");
+    } else if (k == "BITMAP") {
+      in_bitmap = true;
+    } else if (in_bitmap) {
+      const unsigned long bits = std::stoul(k, nullptr, 16);
+      const int digits = static_cast<int>(k.size());
+      const unsigned row_bits =
+          static_cast<unsigned>(bits >> (digits * 4 - 8 > 0 ? digits * 4 - 8 : 0)) & 0xFF;
+      const int y = ascent - (yo + h) + row;
+      if (y >= 0 && y < kGlyphRows) out.glyph[y] |= static_cast<std::uint8_t>(row_bits >> xo);
+      ++row;
+    }
+  }
+  return out;
+}
+
+std::string Unquote(std::string s) {
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
+  return s;
+}
+
 // BDF: an 8x16 cell (FONT_ASCENT + FONT_DESCENT = 16), glyphs placed by their
 // BBX against the baseline; characters in Unicode (ISO10646), Latin-1
 // (ISO8859-1) or code page 437 (IBM-437 or CP437).
 void ParseBdf(const Bytes& b, ConsoleFont& font) {
-  std::istringstream in(std::string(b.begin(), b.end()));
+  BdfLines lines(b, font.name);
   std::string line;
   int ascent = -1, descent = -1;
   std::string registry, encoding;
-  int lineNo = 0;
-  auto fail = [&](const std::string& what) {
-    throw Error(font.name + ":" + std::to_string(lineNo) + ": " + what);
-  };
-  auto unquote = [](std::string s) {
-    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
-    return s;
-  };
-  enum class Set { kUnknown, kUnicode, kCp437 } set = Set::kUnknown;
+  BdfSet set = BdfSet::kUnknown;
   bool started = false;
-  while (std::getline(in, line)) {
-    ++lineNo;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (lines.Next(line)) {
     std::istringstream words(line);
     std::string key;
     words >> key;
@@ -169,65 +237,26 @@ void ParseBdf(const Bytes& b, ConsoleFont& font) {
     else if (key == "CHARSET_REGISTRY") {
       std::string v;
       std::getline(words >> std::ws, v);
-      registry = unquote(v);
+      registry = Unquote(v);
     } else if (key == "CHARSET_ENCODING") {
       std::string v;
       std::getline(words >> std::ws, v);
-      encoding = unquote(v);
+      encoding = Unquote(v);
     } else if (key == "STARTCHAR") {
-      if (!started) fail("not a BDF font");
+      if (!started) lines.Fail("not a BDF font");
       if (ascent < 0 || descent < 0)
-        fail("FONT_ASCENT and FONT_DESCENT must come before the glyphs");
+        lines.Fail("FONT_ASCENT and FONT_DESCENT must come before the glyphs");
       if (ascent + descent != kGlyphRows)
-        fail("glyphs are " + std::to_string(ascent + descent) + " rows high, not 16");
-      if (set == Set::kUnknown) {
-        const std::string r = Lower(registry), e = Lower(encoding);
-        if (r == "iso10646" || (r == "iso8859" && e == "1"))
-          set = Set::kUnicode;
-        else if ((r == "ibm" && e == "437") || r == "cp437" || r == "ibm437")
-          set = Set::kCp437;
-        else
-          fail("characters in \"" + registry + "-" + encoding +
-               "\": only ISO10646, ISO8859-1 and IBM-437 fonts can be mapped");
+        lines.Fail("glyphs are " + std::to_string(ascent + descent) + " rows high, not 16");
+      if (set == BdfSet::kUnknown) set = BdfCharacterSet(registry, encoding, lines);
+      const BdfGlyph glyph = ReadBdfGlyph(lines, ascent);
+      if (glyph.code < 0) continue;
+      char32_t cp = static_cast<char32_t>(glyph.code);
+      if (set == BdfSet::kCp437) {
+        if (glyph.code > 255) continue;
+        cp = platform::Cp437ToUnicode(static_cast<std::uint8_t>(glyph.code));
       }
-      long code = -1;
-      int w = 0, h = 0, xo = 0, yo = 0;
-      Glyph glyph(kGlyphRows, 0);
-      bool inBitmap = false;
-      int row = 0;
-      while (std::getline(in, line)) {
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::istringstream cw(line);
-        std::string k;
-        cw >> k;
-        if (k == "ENDCHAR") break;
-        if (k == "ENCODING") {
-          cw >> code;
-          long alternative = -1;
-          if (code < 0 && (cw >> alternative)) code = alternative;
-        } else if (k == "BBX") {
-          cw >> w >> h >> xo >> yo;
-          if (w + xo > 8 || xo < 0) fail("a glyph wider than 8 pixels");
-        } else if (k == "BITMAP") {
-          inBitmap = true;
-        } else if (inBitmap) {
-          const unsigned long bits = std::stoul(k, nullptr, 16);
-          const int digits = static_cast<int>(k.size());
-          const unsigned rowBits =
-              static_cast<unsigned>(bits >> (digits * 4 - 8 > 0 ? digits * 4 - 8 : 0)) & 0xFF;
-          const int y = ascent - (yo + h) + row;
-          if (y >= 0 && y < kGlyphRows) glyph[y] |= static_cast<std::uint8_t>(rowBits >> xo);
-          ++row;
-        }
-      }
-      if (code < 0) continue;
-      char32_t cp = static_cast<char32_t>(code);
-      if (set == Set::kCp437) {
-        if (code > 255) continue;
-        cp = platform::Cp437ToUnicode(static_cast<std::uint8_t>(code));
-      }
-      font.glyphs.push_back(glyph);
+      font.glyphs.push_back(glyph.glyph);
       AddChar(font, cp, static_cast<int>(font.glyphs.size()) - 1, true);
     }
   }
@@ -238,7 +267,7 @@ void ParseBdf(const Bytes& b, ConsoleFont& font) {
 // Characters that a font may carry under another code point with the same
 // shape, tried in order when the code page's own character is missing.
 const std::map<char32_t, std::vector<char32_t>>& LookAlikes() {
-  static const std::map<char32_t, std::vector<char32_t>> table = {
+  static const std::map<char32_t, std::vector<char32_t>> kTable = {
       {0x00A0, {0x0020}},          // no-break space: space
       {0x00B5, {0x03BC}},          // micro sign: Greek mu
       {0x00DF, {0x03B2}},          // sharp s: Greek beta
@@ -254,7 +283,7 @@ const std::map<char32_t, std::vector<char32_t>>& LookAlikes() {
       {0x25C4, {0x25C0, 0x25C2}},  // black left pointer: left triangles
       {0x221F, {0x2514}},          // right angle: box corner up and right
   };
-  return table;
+  return kTable;
 }
 
 std::string Printable(char32_t cp) {
@@ -272,12 +301,12 @@ std::optional<Glyph> Resolve(const std::vector<ConsoleFont>& fonts, char32_t cp,
     for (bool alike : {false, true}) {
       for (std::size_t f = 0; f < fonts.size(); ++f) {
         for (char32_t c : alike ? alikes : std::vector<char32_t>{cp}) {
-          auto it = fonts[f].byChar.find(c);
-          if (it == fonts[f].byChar.end() || it->second.own != own) continue;
+          auto it = fonts[f].by_char.find(c);
+          if (it == fonts[f].by_char.end() || it->second.own != own) continue;
           if (f > 0 || c != cp || !own) {
             how = "took " + CodePointName(c) + " " + Printable(c) + " of " + fonts[f].name;
             if (!own) {
-              for (const auto& [other, entry] : fonts[f].byChar)
+              for (const auto& [other, entry] : fonts[f].by_char)
                 if (entry.glyph == it->second.glyph && entry.own)
                   how += " (the glyph of " + CodePointName(other) + " " + Printable(other) + ")";
             }
@@ -327,7 +356,7 @@ ConsoleFont ParseFallbackFont(const Bytes& bytes, const std::string& name) {
   for (int c = 0; c < kFontGlyphs; ++c) {
     font.glyphs.emplace_back(bytes.begin() + c * kGlyphRows, bytes.begin() + (c + 1) * kGlyphRows);
     const char32_t cp = platform::Cp437ToUnicode(static_cast<std::uint8_t>(c));
-    if (cp != 0) font.byChar[cp] = {c, true};
+    if (cp != 0) font.by_char[cp] = {c, true};
   }
   return font;
 }

@@ -28,7 +28,7 @@ struct ConsoleFont {
   };
   std::string name;  // for messages
   std::vector<Glyph> glyphs;
-  std::map<char32_t, CharEntry> byChar;
+  std::map<char32_t, CharEntry> by_char;
 };
 
 // Reads `bytes` (named `name` in messages) by its content: PSF1, PSF2, BDF,

@@ -50,13 +50,14 @@ Bytes Psf2(const std::vector<int>& order) {
   Bytes b{0x72, 0xB5, 0x4A, 0x86};
   le32(b, 0), le32(b, 32), le32(b, 1), le32(b, 256), le32(b, 16), le32(b, 16), le32(b, 8);
   const Bytes font = Builtin();
-  std::vector<int> byteOfGlyph(256);
-  for (int c = 0; c < 256; ++c) byteOfGlyph[order[c]] = c;
+  std::vector<int> byte_of_glyph(256);
+  for (int c = 0; c < 256; ++c) byte_of_glyph[order[c]] = c;
   for (int g = 0; g < 256; ++g)
-    b.insert(b.end(), font.begin() + byteOfGlyph[g] * 16, font.begin() + byteOfGlyph[g] * 16 + 16);
+    b.insert(b.end(), font.begin() + byte_of_glyph[g] * 16,
+             font.begin() + byte_of_glyph[g] * 16 + 16);
   for (int g = 0; g < 256; ++g) {
     const std::string utf8 =
-        Utf8(platform::Cp437ToUnicode(static_cast<std::uint8_t>(byteOfGlyph[g])));
+        Utf8(platform::Cp437ToUnicode(static_cast<std::uint8_t>(byte_of_glyph[g])));
     b.insert(b.end(), utf8.begin(), utf8.end());
     b.push_back(0xFF);
   }
@@ -165,13 +166,13 @@ TEST(Font, WhatCannotBeAMagazineFontIsRefused) {
   }());
   Bytes tall = psf2;
   tall[24] = 14;  // 14 rows high
-  Bytes noTable = psf2;
-  noTable[12] = 0;
-  const std::string wrongSet =
+  Bytes no_table = psf2;
+  no_table[12] = 0;
+  const std::string wrong_set =
       "STARTFONT 2.1\nFONT_ASCENT 12\nFONT_DESCENT 4\nCHARSET_REGISTRY \"KOI8\"\n"
       "CHARSET_ENCODING \"R\"\nSTARTCHAR a\nENCODING 65\nENDCHAR\n";
-  for (const Bytes& bad :
-       {tall, noTable, Bytes(4096, 0), Bytes(wrongSet.begin(), wrongSet.end()), Bytes{1, 2, 3}}) {
+  for (const Bytes& bad : {tall, no_table, Bytes(4096, 0),
+                           Bytes(wrong_set.begin(), wrong_set.end()), Bytes{1, 2, 3}}) {
     EXPECT_THROW(ParseConsoleFont(bad, "bad"), Error);
   }
 }

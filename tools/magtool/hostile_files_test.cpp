@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tools/magtool/export_html.h"
 #include "tools/magtool/test_support.h"
 
 namespace magtool {
@@ -23,8 +24,8 @@ constexpr const char* kSecret = "S3CR3T-OUTSIDE";
 struct Hostile {
   const char* name;
   std::function<void(const fs::path& root)> spoil;
-  bool exportIt;  // export html instead of check
-  int exitCode;
+  bool export_it;  // export html instead of check
+  int exit_code;
   std::vector<std::string> lines;  // each a whole line of the output; {root} for the folder
 };
 
@@ -106,12 +107,14 @@ const Hostile kCases[] = {
      [](const fs::path& r) { MakePipe(r, "musica.hsc"); },
      true,
      0,
-     {"magtool: {root}/site: 12 articles, 35 pages, 48 screens, no music"}},
+     {"magtool: not in the site: res2/musica.hsc: the reader cannot open it (access denied)",
+      "magtool: {root}/site: 12 articles, 35 pages, 16 data files"}},
     {"export: music a link to an endless device",
      [](const fs::path& r) { LinkIn(r, "musica.hsc", "/dev/zero"); },
      true,
      0,
-     {"magtool: {root}/site: 12 articles, 35 pages, 48 screens, no music"}},
+     {"magtool: not in the site: res2/musica.hsc: the reader cannot open it (path not found)",
+      "magtool: {root}/site: 12 articles, 35 pages, 16 data files"}},
     {"export: screen a link to a file outside",
      [](const fs::path& r) { LinkIn(r, "kormali2.bin", r / "secret.txt"); },
      true,
@@ -145,21 +148,21 @@ bool LineMatches(const std::string& line, const std::string& pattern) {
 TEST(HostileFiles, EachEndsAsItShouldAndReadsNothingOutside) {
   for (const Hostile& c : kCases) {
     SCOPED_TRACE(c.name);
+    if (c.export_it && !HaveWebEdition()) continue;  // export html then only says it cannot
     TempDir root("magtool-hostile");
     fs::copy(testing::kSampleIssue, root.path() / "i", fs::copy_options::recursive);
     testing::WriteBytes(root.path() / "secret.txt", kSecret);
     c.spoil(root.path());
     const auto before = Listing(root.path());
     std::vector<std::string> command = {"/usr/bin/timeout", "-s", "KILL", "60", MAGTOOL_PATH};
-    if (c.exportIt) {
-      command.insert(command.end(),
-                     {"export", "html", "--music-seconds", "1", (root.path() / "i").string(),
-                      (root.path() / "site").string()});
+    if (c.export_it) {
+      command.insert(command.end(), {"export", "html", (root.path() / "i").string(),
+                                     (root.path() / "site").string()});
     } else {
       command.insert(command.end(), {"check", (root.path() / "i").string()});
     }
     const testsupport::ProcessResult result = testsupport::RunProcess(command);
-    EXPECT_EQ(result.exit_code, c.exitCode) << result.out << result.err;
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.out << result.err;
     std::vector<std::string> lines;
     std::istringstream all(result.out + result.err);
     for (std::string line; std::getline(all, line);) lines.push_back(line);

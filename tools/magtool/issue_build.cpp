@@ -129,17 +129,17 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
   if (!fs::is_directory(source, ec)) {
     throw Error(source.string() + (fs::exists(source, ec) ? ": not a folder" : ": no such folder"));
   }
-  const fs::path indexSource = source / kIndexFile;
-  if (!fs::is_regular_file(indexSource, ec))
-    throw Error(indexSource.string() + ": no index source");
-  std::vector<fs::path> inputs{indexSource};
+  const fs::path index_source = source / kIndexFile;
+  if (!fs::is_regular_file(index_source, ec))
+    throw Error(index_source.string() + ": no index source");
+  std::vector<fs::path> inputs{index_source};
   std::vector<Output> outputs;
   Diagnostics found;
 
   // The index: each line to code page 437, CR LF line ends.
   std::string index;
   {
-    const std::vector<std::string> lines = SourceLines(ReadTextFile(indexSource));
+    const std::vector<std::string> lines = SourceLines(ReadTextFile(index_source));
     for (std::size_t n = 0; n < lines.size(); ++n) {
       index += PlainLineToCp437(lines[n], kIndexFile, static_cast<int>(n) + 1, found) + "\r\n";
     }
@@ -152,8 +152,8 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
   outputs.push_back({kIndexFile, Bytes(index.begin(), index.end())});
 
   // What the reader takes from it.
-  std::vector<std::string> articleNames;
-  std::string introName, musicName;
+  std::vector<std::string> article_names;
+  std::string intro_name, music_name;
   {
     Sandbox sandbox;
     sandbox.Put(kIndexFile, outputs.back().bytes);
@@ -164,17 +164,17 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
     });
     if (halt) throw Error("the reader cannot read the index: " + halt->detail);
     for (int k = 1; k <= reader::MagazineIndex.articleCount; ++k)
-      articleNames.push_back(reader::MagazineIndex.articles[k].fileName.str());
-    introName = reader::MagazineIndex.introPicture.str();
-    musicName = reader::MagazineIndex.musicModule.str();
+      article_names.push_back(reader::MagazineIndex.articles[k].fileName.str());
+    intro_name = reader::MagazineIndex.introPicture.str();
+    music_name = reader::MagazineIndex.musicModule.str();
   }
 
   // Every name the index gives is held to the reader's rule before any
   // source is looked for by it or anything is written: none may leave the
   // data folder.
-  std::vector<std::string> named = articleNames;
-  named.push_back(introName);
-  named.push_back(musicName);
+  std::vector<std::string> named = article_names;
+  named.push_back(intro_name);
+  named.push_back(music_name);
   for (const std::string& name : named) {
     const std::string problem = name.empty() ? std::string() : DataNameProblem(name);
     if (!problem.empty()) {
@@ -191,8 +191,8 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
   // Articles.
   std::set<std::string> used;
   const fs::path articles = source / "articles";
-  for (std::size_t k = 0; k < articleNames.size(); ++k) {
-    const std::string& name = articleNames[k];
+  for (std::size_t k = 0; k < article_names.size(); ++k) {
+    const std::string& name = article_names[k];
     if (name.empty()) {
       found.Error(kIndexFile, 0, 0, "article " + std::to_string(k + 1) + " has no file name");
       continue;
@@ -212,7 +212,7 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
     const EncodedArticle article =
         EncodeArticle(ReadTextFile(*path), "articles/" + path->filename().string(), found);
     if (article.bytes.empty()) continue;
-    say(name + ": " + std::to_string(article.bodyLines) + " lines, " +
+    say(name + ": " + std::to_string(article.body_lines) + " lines, " +
         std::to_string(article.pages) + " page" + (article.pages == 1 ? "" : "s"));
     outputs.push_back({name, Bytes(article.bytes.begin(), article.bytes.end())});
   }
@@ -256,35 +256,35 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
   if (screen) outputs.push_back({kScreenFile, Bytes(screen->begin(), screen->end())});
 
   // The intro picture.
-  if (!introName.empty()) {
-    if (auto png = FindIgnoringCase(source, Stem(introName) + ".png")) {
+  if (!intro_name.empty()) {
+    if (auto png = FindIgnoringCase(source, Stem(intro_name) + ".png")) {
       inputs.push_back(*png);
       const ConvertedPicture picture = ConvertToPicture(ReadPng(*png), options.picture);
       const PcxFile pcx = EncodePcx(picture.picture);
-      say(introName + ": " + std::to_string(picture.colours) + " colours" +
-          (picture.quantised ? " (reduced)" : "") + ", " + std::to_string(pcx.pixelDataSize) +
+      say(intro_name + ": " + std::to_string(picture.colours) + " colours" +
+          (picture.quantised ? " (reduced)" : "") + ", " + std::to_string(pcx.pixel_data_size) +
           " bytes of coded pixels");
-      if (pcx.pixelDataSize > 65535)
+      if (pcx.pixel_data_size > 65535)
         found.Warning(
             png->filename().string(), 0, 0,
-            std::to_string(pcx.pixelDataSize) +
+            std::to_string(pcx.pixel_data_size) +
                 " bytes of coded pixels: over the 65535 the original program read in one go");
-      outputs.push_back({introName, pcx.bytes});
-    } else if (auto pcx = FindIgnoringCase(source, introName)) {
+      outputs.push_back({intro_name, pcx.bytes});
+    } else if (auto pcx = FindIgnoringCase(source, intro_name)) {
       inputs.push_back(*pcx);
-      outputs.push_back({introName, ReadFile(*pcx)});
+      outputs.push_back({intro_name, ReadFile(*pcx)});
     } else {
       found.Error(kIndexFile, 0, 0,
-                  "the intro picture " + Cp437ToUtf8(introName) + " has no source: " +
-                      Stem(Cp437ToUtf8(introName)) + ".png or " + Cp437ToUtf8(introName));
+                  "the intro picture " + Cp437ToUtf8(intro_name) + " has no source: " +
+                      Stem(Cp437ToUtf8(intro_name)) + ".png or " + Cp437ToUtf8(intro_name));
     }
   }
 
   // The font, when it is made here.
-  bool fontMade = false;
+  bool font_made = false;
   for (const char* candidate : {"fe_8x16.psf", "fe_8x16.psf.gz", "fe_8x16.bdf", "fe_8x16.fnt"}) {
     auto path = FindIgnoringCase(source, candidate);
-    if (!path || fontMade) continue;
+    if (!path || font_made) continue;
     inputs.push_back(*path);
     Bytes bytes = ReadFile(*path);
     if (std::string(candidate).ends_with(".fnt")) {
@@ -297,22 +297,22 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
           " blank");
       outputs.push_back({kFontFile, font.font});
     }
-    fontMade = true;
+    font_made = true;
   }
-  if (!fontMade && !fs::exists(out / "res2" / kFontFile, ec))
+  if (!font_made && !fs::exists(out / "res2" / kFontFile, ec))
     found.Error(source.string(), 0, 0,
                 "no font: put fe_8x16.psf, .psf.gz, .bdf or .fnt among the sources, or a "
                 "4096-byte " +
                     kFontFile + " into " + (out / "res2").string());
 
   // The music, when its module is among the sources.
-  if (!musicName.empty()) {
-    if (auto module = FindIgnoringCase(source, musicName)) {
+  if (!music_name.empty()) {
+    if (auto module = FindIgnoringCase(source, music_name)) {
       inputs.push_back(*module);
-      outputs.push_back({musicName, ReadFile(*module)});
-    } else if (!FindIgnoringCase(out / "res2", musicName)) {
+      outputs.push_back({music_name, ReadFile(*module)});
+    } else if (!FindIgnoringCase(out / "res2", music_name)) {
       found.Warning(kIndexFile, 0, 0,
-                    "no music module " + Cp437ToUtf8(musicName) + ": the issue runs silent");
+                    "no music module " + Cp437ToUtf8(music_name) + ": the issue runs silent");
     }
   }
 
@@ -455,16 +455,8 @@ IndexedPicture TemplatePicture(const std::string& name) {
   return p;
 }
 
-}  // namespace
-
-void NewIssue(const fs::path& dir, const std::string& name) {
-  std::error_code ec;
-  if (fs::exists(dir, ec) && (!fs::is_directory(dir, ec) || !fs::is_empty(dir, ec)))
-    throw Error(dir.string() + ": exists and is not empty; a new issue needs a folder of its own");
-  const fs::path src = dir / "src";
-  fs::create_directories(src / "articles", ec);
-  if (ec) throw Error(src.string() + ": cannot be made (" + ec.message() + ")");
-
+// The template's index and its two articles, in src/.
+void WriteTemplateText(const fs::path& src, const std::string& name) {
   WriteFileAtomic(
       src / "kormalin.ini",
       "# " + name +
@@ -515,12 +507,10 @@ void NewIssue(const fs::path& dir, const std::string& name) {
                   "{fg:E}■ Un título{fg:7}\n"
                   "\n"
                   "Aquí empieza el texto del artículo. Hasta 80 letras por línea.\n");
-  const ScreenText contents = ExportText(TemplateScreen(name));
-  WriteFileAtomic(src / "contents.txt", contents.text);
-  WriteFileAtomic(src / "contents.colours", contents.colours);
-  WriteIndexedPng(src / "intro.png", TemplatePicture(name));
-  const auto& font = platform::BuiltInFont8x16();
-  WriteFileAtomic(src / "fe_8x16.fnt", Bytes(font.begin(), font.end()));
+}
+
+// The README of a new issue's folder.
+void WriteTemplateReadme(const fs::path& dir, const std::string& name) {
   WriteFileAtomic(
       dir / "README.txt",
       name +
@@ -537,6 +527,26 @@ void NewIssue(const fs::path& dir, const std::string& name) {
           "src/intro.png         the intro picture (any PNG: magtool pcx from-png --help)\n"
           "src/fe_8x16.fnt       the font: the VGA's own, from Debian's console-setup\n"
           "                      (public domain); magtool font convert makes others\n");
+}
+
+}  // namespace
+
+void NewIssue(const fs::path& dir, const std::string& name) {
+  std::error_code ec;
+  if (fs::exists(dir, ec) && (!fs::is_directory(dir, ec) || !fs::is_empty(dir, ec)))
+    throw Error(dir.string() + ": exists and is not empty; a new issue needs a folder of its own");
+  const fs::path src = dir / "src";
+  fs::create_directories(src / "articles", ec);
+  if (ec) throw Error(src.string() + ": cannot be made (" + ec.message() + ")");
+
+  WriteTemplateText(src, name);
+  const ScreenText contents = ExportText(TemplateScreen(name));
+  WriteFileAtomic(src / "contents.txt", contents.text);
+  WriteFileAtomic(src / "contents.colours", contents.colours);
+  WriteIndexedPng(src / "intro.png", TemplatePicture(name));
+  const auto& font = platform::BuiltInFont8x16();
+  WriteFileAtomic(src / "fe_8x16.fnt", Bytes(font.begin(), font.end()));
+  WriteTemplateReadme(dir, name);
   Diagnostics diagnostics;
   if (!BuildIssue(src, dir, BuildOptions{}, diagnostics)) {
     diagnostics.Print();

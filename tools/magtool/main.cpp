@@ -60,7 +60,8 @@ std::string CheckSubcommandWords(CLI::App& app, int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Only std::bad_alloc, while the command table is made, can leave main.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   using namespace magtool;
   CLI::App app{
       "magtool: make, check, pack and publish an issue of the disk magazine.\n"

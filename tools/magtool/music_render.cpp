@@ -62,7 +62,7 @@ MusicRenderResult RenderMusic(const Bytes& module, const fs::path& out,
       bool faded = false;
       for (std::uint64_t t = 0; t < end_us;) {
         std::uint64_t next = std::min(end_us, t + 1000000);
-        if (options.fadeOut && !faded) {
+        if (options.fade_out && !faded) {
           const std::uint64_t fade_at = end_us > fade_us ? end_us - fade_us : 0;
           if (fade_at <= t) {
             reader::FadeMusic();

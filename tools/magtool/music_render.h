@@ -9,7 +9,7 @@ namespace magtool {
 
 struct MusicRenderOptions {
   double seconds = 60;
-  bool fadeOut = false;  // the reader's fade, ending in silence at the end
+  bool fade_out = false;  // the reader's fade, ending in silence at the end
   // Called now and then with the seconds rendered so far.
   std::function<void(double)> progress;
 };

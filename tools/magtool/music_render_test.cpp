@@ -16,7 +16,7 @@ TEST(Music, TheSampleModuleIsRenderedAsTheReaderPlaysIt) {
   TempDir dir;
   MusicRenderOptions options;
   options.seconds = 5;  // more than the fade's 3.5 s
-  options.fadeOut = true;
+  options.fade_out = true;
   const MusicRenderResult r = RenderMusic(ReadFile(testing::kSampleIssue / "res2" / "musica.hsc"),
                                           dir.path() / "m.wav", options);
   EXPECT_TRUE(r.loaded);

@@ -2,9 +2,8 @@
 // back, the files taken out again, and a packed magview showing its intro.
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "tests/support/process.h"
+#include "tests/support/random_bytes.h"
 #include "tests/support/snapshot_reader.h"
 #include "tools/magtool/packer.h"
 #include "tools/magtool/pcx.h"
@@ -14,12 +13,7 @@
 namespace magtool {
 namespace {
 
-Bytes Random(std::size_t n, unsigned seed) {
-  std::mt19937 random(seed);
-  Bytes b(n);
-  for (auto& x : b) x = static_cast<std::uint8_t>(random());
-  return b;
-}
+using testsupport::RandomBytes;
 
 std::uint32_t Le32(const Bytes& b, std::size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
@@ -27,9 +21,9 @@ std::uint32_t Le32(const Bytes& b, std::size_t at) {
 
 TEST(Pack, TheTrailerIsExactlyAsTheReaderReadsIt) {
   TempDir dir;
-  const Bytes program = Random(5000, 1);
+  const Bytes program = RandomBytes(5000, 1);
   WriteFileAtomic(dir.path() / "prog", program);
-  const std::vector<Bytes> files{Random(1000, 2), Random(1, 3), Random(300, 4)};
+  const std::vector<Bytes> files{RandomBytes(1000, 2), RandomBytes(1, 3), RandomBytes(300, 4)};
   const Bytes packed = Pack(dir.path() / "prog", files);
   ASSERT_EQ(packed.size(), 5000u + 1301u + 144u);
   const std::size_t t = packed.size() - 144;
@@ -45,17 +39,17 @@ TEST(Pack, TheTrailerIsExactlyAsTheReaderReadsIt) {
 
 TEST(Pack, ListAndUnpackGiveTheFilesBackByteForByte) {
   TempDir dir;
-  const Bytes program = Random(7000, 9);
+  const Bytes program = RandomBytes(7000, 9);
   WriteFileAtomic(dir.path() / "prog", program);
   for (std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{25}}) {
     std::vector<Bytes> files;
     for (std::size_t k = 0; k < count; ++k)
-      files.push_back(Random(100 + 37 * k, static_cast<unsigned>(k)));
+      files.push_back(RandomBytes(100 + 37 * k, static_cast<unsigned>(k)));
     WriteFileAtomic(dir.path() / "packed", Pack(dir.path() / "prog", files));
     const PackedTable table = ReadPackedTable(dir.path() / "packed");
     ASSERT_TRUE(table.packed);
     EXPECT_TRUE(table.problems.empty());
-    EXPECT_EQ(table.programSize, program.size());
+    EXPECT_EQ(table.program_size, program.size());
     ASSERT_EQ(table.files.size(), count);
     const Bytes packed = ReadFile(dir.path() / "packed");
     for (std::size_t k = 0; k < count; ++k) {
@@ -63,13 +57,13 @@ TEST(Pack, ListAndUnpackGiveTheFilesBackByteForByte) {
       EXPECT_EQ(Bytes(packed.begin() + e.offset, packed.begin() + e.offset + e.size), files[k])
           << k;
     }
-    EXPECT_EQ(Bytes(packed.begin(), packed.begin() + table.programSize), program);
+    EXPECT_EQ(Bytes(packed.begin(), packed.begin() + table.program_size), program);
   }
 }
 
 TEST(Pack, RefusesWhatTheTrailerCannotHold) {
   TempDir dir;
-  WriteFileAtomic(dir.path() / "prog", Random(100, 1));
+  WriteFileAtomic(dir.path() / "prog", RandomBytes(100, 1));
   EXPECT_THROW(Pack(dir.path() / "prog", std::vector<Bytes>(26, Bytes{1})), Error);
   EXPECT_THROW(Pack(dir.path() / "prog", {}), Error);
   WriteFileAtomic(dir.path() / "packed", Pack(dir.path() / "prog", {Bytes{1, 2}}));

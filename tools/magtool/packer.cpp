@@ -24,15 +24,15 @@ bool ReaderFindsTrailer(const fs::path& path) {
 
 }  // namespace
 
-Bytes Pack(const fs::path& programPath, const std::vector<Bytes>& files) {
+Bytes Pack(const fs::path& program_path, const std::vector<Bytes>& files) {
   if (files.empty()) throw Error("nothing to pack: name at least one file");
   if (files.size() > kMaxPackedFiles)
     throw Error(std::to_string(files.size()) + " files: the trailer has room for " +
                 std::to_string(kMaxPackedFiles));
-  if (ReaderFindsTrailer(programPath))
-    throw Error(programPath.string() +
+  if (ReaderFindsTrailer(program_path))
+    throw Error(program_path.string() +
                 ": carries packed files already; unpack it first (magtool unpack --program)");
-  const Bytes program = ReadFile(programPath);
+  const Bytes program = ReadFile(program_path);
   std::uint64_t total = program.size() + vga::TrailerBytes;
   for (const Bytes& f : files) total += f.size();
   if (total > 0x7FFFFFFF) throw Error("the packed program would be over 2 GB");
@@ -58,8 +58,8 @@ PackedTable ReadPackedTable(const fs::path& path) {
   if (!ReaderFindsTrailer(path)) return table;
   const Bytes b = ReadFile(path);
   table.packed = true;
-  table.trailerStart = static_cast<std::uint32_t>(b.size() - vga::TrailerBytes);
-  table.packerByte = b[table.trailerStart];
+  table.trailer_start = static_cast<std::uint32_t>(b.size() - vga::TrailerBytes);
+  table.packer_byte = b[table.trailer_start];
   for (int k = 1; k <= kMaxPackedFiles; ++k)
     table.positions.push_back(static_cast<std::uint32_t>(vga::packedResources.ResourceOffset[k]));
   // Files follow one another: entry k ends where entry k + 1 starts, the
@@ -67,16 +67,16 @@ PackedTable ReadPackedTable(const fs::path& path) {
   // before it, ends the list.
   for (int k = 0; k < kMaxPackedFiles; ++k) {
     const std::uint32_t start = table.positions[k];
-    if (start >= table.trailerStart || (k > 0 && start <= table.positions[k - 1])) {
-      if (k == 0 && start != table.trailerStart) {
+    if (start >= table.trailer_start || (k > 0 && start <= table.positions[k - 1])) {
+      if (k == 0 && start != table.trailer_start) {
         table.problems.push_back("entry 1 points at " + std::to_string(start) +
                                  ", past the end of the files");
       }
       break;
     }
-    std::uint32_t end = table.trailerStart;
+    std::uint32_t end = table.trailer_start;
     if (k + 1 < kMaxPackedFiles && table.positions[k + 1] > start &&
-        table.positions[k + 1] <= table.trailerStart)
+        table.positions[k + 1] <= table.trailer_start)
       end = table.positions[k + 1];
     else if (k + 1 < kMaxPackedFiles && table.positions[k + 1] != 0)
       table.problems.push_back("entry " + std::to_string(k + 2) + " (" +
@@ -84,7 +84,7 @@ PackedTable ReadPackedTable(const fs::path& path) {
                                ") does not mark where entry " + std::to_string(k + 1) + " ends");
     table.files.push_back({k + 1, start, end - start});
   }
-  table.programSize = table.files.empty() ? table.trailerStart : table.files.front().offset;
+  table.program_size = table.files.empty() ? table.trailer_start : table.files.front().offset;
   return table;
 }
 

@@ -21,9 +21,9 @@ struct PackedEntry {
 
 struct PackedTable {
   bool packed = false;  // the trailer is there
-  std::uint8_t packerByte = 0;
-  std::uint32_t programSize = 0;  // the executable before the first file
-  std::uint32_t trailerStart = 0;
+  std::uint8_t packer_byte = 0;
+  std::uint32_t program_size = 0;  // the executable before the first file
+  std::uint32_t trailer_start = 0;
   std::vector<std::uint32_t> positions;  // all 25 entries as stored
   std::vector<PackedEntry> files;        // the entries that name a file
   std::vector<std::string> problems;     // positions that make no sense

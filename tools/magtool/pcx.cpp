@@ -52,7 +52,7 @@ PcxFile EncodePcx(const Picture256& p) {
     }
   }
   PcxFile file;
-  file.pixelDataSize = out.size() - 128;
+  file.pixel_data_size = out.size() - 128;
   out.push_back(12);
   for (const auto& c : p.palette) out.insert(out.end(), c.begin(), c.end());
   file.bytes = std::move(out);
@@ -170,9 +170,9 @@ RgbaPicture FitToScreen(const RgbaPicture& in, Fit fit, const Rgb& background) {
 
 ConvertedPicture ConvertToPicture(const PngPicture& png, const PcxOptions& options) {
   ConvertedPicture result;
-  const bool asItIs = png.rgba.width == kPictureWidth && png.rgba.height == kPictureHeight &&
-                      options.fit == Fit::kAuto;
-  if (asItIs && png.indexed) {
+  const bool as_it_is = png.rgba.width == kPictureWidth && png.rgba.height == kPictureHeight &&
+                        options.fit == Fit::kAuto;
+  if (as_it_is && png.indexed) {
     bool opaque = true;
     for (std::size_t i = 3; i < png.rgba.rgba.size(); i += 4)
       opaque = opaque && png.rgba.rgba[i] == 255;
@@ -188,9 +188,9 @@ ConvertedPicture ConvertToPicture(const PngPicture& png, const PcxOptions& optio
   }
   const RgbaPicture flat = Flatten(png.rgba, options.background);
   const RgbaPicture screen =
-      asItIs ? flat
-             : FitToScreen(flat, options.fit == Fit::kAuto ? Fit::kContain : options.fit,
-                           options.background);
+      as_it_is ? flat
+               : FitToScreen(flat, options.fit == Fit::kAuto ? Fit::kContain : options.fit,
+                             options.background);
 
   // At most 256 colours: each keeps its own entry, in the order first met.
   std::map<std::uint32_t, int> seen;
@@ -268,10 +268,10 @@ LoadedPicture LoadPcxAsReader(const Bytes& pcx) {
     if (pass == 0) std::copy_n(platform::Vga().graphics.begin(), first.size(), first.begin());
   }
   const auto& vram = platform::Vga().graphics;
-  loaded.pixelsDecoded = 0;
-  while (loaded.pixelsDecoded < platform::kGraphicsPixels &&
-         vram[loaded.pixelsDecoded] == first[loaded.pixelsDecoded])
-    ++loaded.pixelsDecoded;
+  loaded.pixels_decoded = 0;
+  while (loaded.pixels_decoded < platform::kGraphicsPixels &&
+         vram[loaded.pixels_decoded] == first[loaded.pixels_decoded])
+    ++loaded.pixels_decoded;
   // The first screen was black where the data did not reach.
   std::copy_n(first.begin(), first.size(), platform::Vga().graphics.begin());
   loaded.pixels.assign(first.begin(), first.end());

@@ -22,7 +22,7 @@ struct Picture256 {
 
 struct PcxFile {
   Bytes bytes;
-  std::size_t pixelDataSize = 0;  // the run-length coded pixels between header and palette
+  std::size_t pixel_data_size = 0;  // the run-length coded pixels between header and palette
 };
 
 PcxFile EncodePcx(const Picture256& picture);
@@ -58,7 +58,7 @@ struct LoadedPicture {
   host::render::Image image;
   std::vector<std::uint8_t> pixels;                    // 64000 colour numbers
   std::array<std::array<std::uint8_t, 3>, 256> dac{};  // 6-bit, as loaded
-  int pixelsDecoded = 0;  // how far the data reached; 64000 for a whole picture
+  int pixels_decoded = 0;  // how far the data reached; 64000 for a whole picture
 };
 LoadedPicture LoadPcxAsReader(const Bytes& pcx);
 

@@ -40,7 +40,7 @@ TEST(Pcx, APalettePictureKeepsItsNumbersThroughTheReadersLoader) {
   EXPECT_FALSE(picture.quantised);
   const PcxFile file = EncodePcx(picture.picture);
   const LoadedPicture loaded = LoadPcxAsReader(file.bytes);
-  EXPECT_EQ(loaded.pixelsDecoded, 64000);
+  EXPECT_EQ(loaded.pixels_decoded, 64000);
   EXPECT_EQ(loaded.pixels, png.indexed->index);
   for (int i = 0; i < 256; ++i) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(loaded.dac[i][k], png.indexed->palette[i][k] >> 2);
@@ -128,7 +128,7 @@ TEST(Pcx, DataThatEndsEarlyIsSeen) {
   // 1000 bytes of coded pixels, then a palette of zeros (768 more pixels).
   Bytes cut(128 + 1000 + 768, 0);
   std::copy_n(file.bytes.begin(), 128 + 1000, cut.begin());
-  const int decoded = LoadPcxAsReader(cut).pixelsDecoded;
+  const int decoded = LoadPcxAsReader(cut).pixels_decoded;
   EXPECT_GT(decoded, 768);
   EXPECT_LE(decoded, 1000 + 768);
 }

@@ -36,7 +36,7 @@ struct PngRead {
   std::vector<std::array<std::uint8_t, 3>> colours;
   std::vector<std::uint8_t> alpha;
   std::vector<std::uint8_t> raw;  // rows of `rowBytes`
-  std::size_t rowBytes = 0;
+  std::size_t row_bytes = 0;
   std::vector<png_bytep> rows;
 };
 
@@ -58,10 +58,10 @@ bool ReadPngRows(std::FILE* file, PngRead* r) {
   png_read_info(png, info);
   r->width = png_get_image_width(png, info);
   r->height = png_get_image_height(png, info);
-  const int colourType = png_get_color_type(png, info);
+  const int colour_type = png_get_color_type(png, info);
   const int depth = png_get_bit_depth(png, info);
   if (r->width > 16384 || r->height > 16384) png_error(png, "too large a picture to convert");
-  r->palette = colourType == PNG_COLOR_TYPE_PALETTE;
+  r->palette = colour_type == PNG_COLOR_TYPE_PALETTE;
   if (r->palette) {
     png_colorp plte = nullptr;
     int count = 0;
@@ -69,26 +69,26 @@ bool ReadPngRows(std::FILE* file, PngRead* r) {
     for (int i = 0; i < count; ++i)
       r->colours.push_back({plte[i].red, plte[i].green, plte[i].blue});
     png_bytep trns = nullptr;
-    int trnsCount = 0;
-    if (png_get_tRNS(png, info, &trns, &trnsCount, nullptr))
-      r->alpha.assign(trns, trns + trnsCount);
+    int trns_count = 0;
+    if (png_get_tRNS(png, info, &trns, &trns_count, nullptr))
+      r->alpha.assign(trns, trns + trns_count);
     if (depth < 8) png_set_packing(png);  // one byte a pixel
   } else {
     if (depth == 16) png_set_strip_16(png);
-    if (depth < 8 && colourType == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(png);
-    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+    if (depth < 8 && colour_type == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(png);
+    if (colour_type == PNG_COLOR_TYPE_GRAY || colour_type == PNG_COLOR_TYPE_GRAY_ALPHA)
       png_set_gray_to_rgb(png);
     if (png_get_valid(png, info, PNG_INFO_tRNS))
       png_set_tRNS_to_alpha(png);
-    else if (!(colourType & PNG_COLOR_MASK_ALPHA))
+    else if (!(colour_type & PNG_COLOR_MASK_ALPHA))
       png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
   }
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  r->rowBytes = png_get_rowbytes(png, info);
-  r->raw.resize(r->rowBytes * r->height);
+  r->row_bytes = png_get_rowbytes(png, info);
+  r->raw.resize(r->row_bytes * r->height);
   r->rows.resize(r->height);
-  for (png_uint_32 y = 0; y < r->height; ++y) r->rows[y] = r->raw.data() + y * r->rowBytes;
+  for (png_uint_32 y = 0; y < r->height; ++y) r->rows[y] = r->raw.data() + y * r->row_bytes;
   png_read_image(png, r->rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);

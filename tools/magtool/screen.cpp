@@ -45,18 +45,18 @@ ScreenImage BlankScreen(std::uint8_t attribute) {
 
 ScreenImage ImportAnsi(std::string_view ans, const std::string& name, Diagnostics& diagnostics) {
   ScreenImage s = BlankScreen();
-  int row = 0, col = 0, savedRow = 0, savedCol = 0;
-  bool pendingWrap = false;  // a character in column 80 leaves the cursor there
+  int row = 0, col = 0, saved_row = 0, saved_col = 0;
+  bool pending_wrap = false;  // a character in column 80 leaves the cursor there
   int fg = 7, bg = 0;
   bool bold = false, blink = false, reverse = false;
-  bool warnedBright = false, warnedRows = false;
+  bool warned_bright = false, warned_rows = false;
   int line = 1;
   auto attribute = [&] {
     int f = fg | (bold ? 8 : 0), b = bg;
     if (reverse) std::swap(f, b), f &= 7;
     return static_cast<std::uint8_t>((blink ? 0x80 : 0) | (b & 7) << 4 | (f & 15));
   };
-  auto clearCells = [&](int from, int to) {  // cell indices, to exclusive
+  auto clear_cells = [&](int from, int to) {  // cell indices, to exclusive
     for (int i = from; i < to; ++i) {
       s[2 * i] = ' ';
       s[2 * i + 1] = attribute();
@@ -68,14 +68,14 @@ ScreenImage ImportAnsi(std::string_view ans, const std::string& name, Diagnostic
     if (b == 0x1A) break;  // end of the text; a SAUCE record may follow
     if (b == '\r') {
       col = 0;
-      pendingWrap = false;
+      pending_wrap = false;
       continue;
     }
     if (b == '\n') {
       ++row;
       ++line;
       col = 0;
-      pendingWrap = false;
+      pending_wrap = false;
       continue;
     }
     if (b == 0x1B && i + 1 < ans.size() && ans[i + 1] == '[') {
@@ -109,7 +109,7 @@ ScreenImage ImportAnsi(std::string_view ans, const std::string& name, Diagnostic
       auto arg = [&](std::size_t index, int fallback) {
         return index < n.size() && n[index] >= 0 ? n[index] : fallback;
       };
-      pendingWrap = false;
+      pending_wrap = false;
       switch (command) {
         case 'm':
           for (std::size_t a = 0; a < n.size(); ++a) {
@@ -140,11 +140,11 @@ ScreenImage ImportAnsi(std::string_view ans, const std::string& name, Diagnostic
               fg = kAnsiToVga[v - 90], bold = true;
             else if (v >= 100 && v <= 107) {
               bg = kAnsiToVga[v - 100];
-              if (!warnedBright) {
+              if (!warned_bright) {
                 diagnostics.Warning(name, line, 0,
                                     "bright backgrounds show as the normal ones: the text mode "
                                     "has 8 background colours");
-                warnedBright = true;
+                warned_bright = true;
               }
             }
           }
@@ -167,20 +167,20 @@ ScreenImage ImportAnsi(std::string_view ans, const std::string& name, Diagnostic
           col = std::clamp(arg(1, 1), 1, kColumns) - 1;
           break;
         case 's':
-          savedRow = row, savedCol = col;
+          saved_row = row, saved_col = col;
           break;
         case 'u':
-          row = savedRow, col = savedCol;
+          row = saved_row, col = saved_col;
           break;
         case 'J': {
           const int mode = arg(0, 0);
           const int here = std::min(row, kRows) * kColumns + col;
           if (mode == 2)
-            clearCells(0, kColumns * kRows), row = col = 0;
+            clear_cells(0, kColumns * kRows), row = col = 0;
           else if (mode == 1)
-            clearCells(0, std::min(here + 1, kColumns * kRows));
+            clear_cells(0, std::min(here + 1, kColumns * kRows));
           else if (here < kColumns * kRows)
-            clearCells(here, kColumns * kRows);
+            clear_cells(here, kColumns * kRows);
           break;
         }
         case 'K':
@@ -188,11 +188,11 @@ ScreenImage ImportAnsi(std::string_view ans, const std::string& name, Diagnostic
             const int mode = arg(0, 0);
             const int start = row * kColumns;
             if (mode == 2)
-              clearCells(start, start + kColumns);
+              clear_cells(start, start + kColumns);
             else if (mode == 1)
-              clearCells(start, start + col + 1);
+              clear_cells(start, start + col + 1);
             else
-              clearCells(start + col, start + kColumns);
+              clear_cells(start + col, start + kColumns);
           }
           break;
         case 'h':
@@ -209,23 +209,23 @@ ScreenImage ImportAnsi(std::string_view ans, const std::string& name, Diagnostic
       col = std::min(kColumns - 1, (col / 8 + 1) * 8);
       continue;
     }
-    if (pendingWrap) {
+    if (pending_wrap) {
       ++row;
       col = 0;
-      pendingWrap = false;
+      pending_wrap = false;
     }
     if (row >= kRows) {
-      if (!warnedRows) {
+      if (!warned_rows) {
         diagnostics.Error(name, line, 0,
                           "the picture goes on below row 25, which a screen does not have");
-        warnedRows = true;
+        warned_rows = true;
       }
       continue;
     }
     s[2 * (row * kColumns + col)] = b;
     s[2 * (row * kColumns + col) + 1] = attribute();
     if (col == kColumns - 1)
-      pendingWrap = true;
+      pending_wrap = true;
     else
       ++col;
   }
@@ -262,32 +262,33 @@ std::string ExportAnsi(const ScreenImage& screen, Diagnostics& diagnostics) {
   return out;
 }
 
-ScreenImage ImportText(std::string_view text, std::string_view colours, const std::string& textName,
-                       const std::string& colourName, Diagnostics& diagnostics) {
+ScreenImage ImportText(std::string_view text, std::string_view colours,
+                       const std::string& text_name, const std::string& colour_name,
+                       Diagnostics& diagnostics) {
   ScreenImage s = BlankScreen();
   const std::vector<std::string> rows = SourceLines(text);
   if (rows.size() > kRows) {
     diagnostics.Error(
-        textName, kRows + 1, 0,
+        text_name, kRows + 1, 0,
         std::to_string(rows.size()) + " lines; a screen has " + std::to_string(kRows));
   }
   for (std::size_t r = 0; r < rows.size() && r < kRows; ++r) {
     std::u32string line;
     std::size_t bad = 0;
     if (!DecodeUtf8(rows[r], line, &bad)) {
-      diagnostics.Error(textName, static_cast<int>(r) + 1, 0, "not valid UTF-8");
+      diagnostics.Error(text_name, static_cast<int>(r) + 1, 0, "not valid UTF-8");
       continue;
     }
     if (line.size() > kColumns) {
       diagnostics.Error(
-          textName, static_cast<int>(r) + 1, kColumns + 1,
+          text_name, static_cast<int>(r) + 1, kColumns + 1,
           std::to_string(line.size()) + " characters; a row holds " + std::to_string(kColumns));
     }
     for (std::size_t c = 0; c < line.size() && c < kColumns; ++c) {
       const int byte = line[c] == kNulStandIn ? 0 : platform::UnicodeToCp437(line[c]);
       if (byte < 0) {
         diagnostics.Error(
-            textName, static_cast<int>(r) + 1, static_cast<int>(c) + 1,
+            text_name, static_cast<int>(r) + 1, static_cast<int>(c) + 1,
             "'" + Utf8(line[c]) + "' (" + CodePointName(line[c]) + ") is not in code page 437");
         continue;
       }
@@ -297,20 +298,20 @@ ScreenImage ImportText(std::string_view text, std::string_view colours, const st
   const std::vector<std::string> layer = SourceLines(colours);
   if (layer.size() > kRows) {
     diagnostics.Error(
-        colourName, kRows + 1, 0,
+        colour_name, kRows + 1, 0,
         std::to_string(layer.size()) + " lines; a screen has " + std::to_string(kRows));
   }
   for (std::size_t r = 0; r < layer.size() && r < kRows; ++r) {
     const std::string& line = layer[r];
     if (line.size() > 2 * kColumns || line.size() % 2 != 0) {
-      diagnostics.Error(colourName, static_cast<int>(r) + 1, 0,
+      diagnostics.Error(colour_name, static_cast<int>(r) + 1, 0,
                         std::to_string(line.size()) +
                             " digits; a row holds 80 attributes of two hex digits each");
     }
     for (std::size_t c = 0; c + 1 < line.size() && c / 2 < kColumns; c += 2) {
       const int hi = HexDigitValue(line[c]), lo = HexDigitValue(line[c + 1]);
       if (hi < 0 || lo < 0) {
-        diagnostics.Error(colourName, static_cast<int>(r) + 1, static_cast<int>(c) + 1,
+        diagnostics.Error(colour_name, static_cast<int>(r) + 1, static_cast<int>(c) + 1,
                           "\"" + line.substr(c, 2) + "\" is not an attribute (two hex digits)");
         continue;
       }

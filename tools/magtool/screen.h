@@ -30,8 +30,9 @@ ScreenImage ImportAnsi(std::string_view ans, const std::string& name, Diagnostic
 // blanks, with a warning each.
 std::string ExportAnsi(const ScreenImage& screen, Diagnostics& diagnostics);
 
-ScreenImage ImportText(std::string_view text, std::string_view colours, const std::string& textName,
-                       const std::string& colourName, Diagnostics& diagnostics);
+ScreenImage ImportText(std::string_view text, std::string_view colours,
+                       const std::string& text_name, const std::string& colour_name,
+                       Diagnostics& diagnostics);
 struct ScreenText {
   std::string text, colours;
 };

@@ -65,11 +65,11 @@ TEST(Screen, AnsiNumbersTooLongOrNotNumbersAreNoCrash) {
   EXPECT_EQ(Char(s, 1, 2), 'y');
 }
 
-ScreenImage RandomScreen(bool ansiSafe) {
+ScreenImage RandomScreen(bool ansi_safe) {
   std::mt19937 random(7);
   ScreenImage s;
   for (int i = 0; i < kScreenBytes; ++i) s[i] = static_cast<std::uint8_t>(random());
-  if (ansiSafe) {
+  if (ansi_safe) {
     for (int i = 0; i < kScreenBytes; i += 2) {
       const std::uint8_t c = s[i];
       if (c == '\r' || c == '\n' || c == 0x1A || c == 0x1B || c == '\t') s[i] = '.';
@@ -94,10 +94,10 @@ TEST(Screen, AnsiExportGivesBackEveryByteItCanHold) {
   EXPECT_TRUE(d.items.empty());
   EXPECT_EQ(ImportAnsi(ans, "t.ans", d), s);
   // A control byte cannot be written: it is said, and a blank stands in.
-  ScreenImage withControl = s;
-  withControl[2 * 81] = '\n';
+  ScreenImage with_control = s;
+  with_control[2 * 81] = '\n';
   Diagnostics e;
-  const ScreenImage back = ImportAnsi(ExportAnsi(withControl, e), "t.ans", e);
+  const ScreenImage back = ImportAnsi(ExportAnsi(with_control, e), "t.ans", e);
   ASSERT_EQ(e.items.size(), 1u);
   EXPECT_EQ(e.items[0].line, 2);
   EXPECT_EQ(e.items[0].column, 2);

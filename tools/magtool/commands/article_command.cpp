@@ -20,7 +20,7 @@ int Encode(const ArticleArguments& a) {
   d.Print();
   if (article.bytes.empty()) return 1;
   Emit(a.out, article.bytes, {a.in});
-  Note(a.out + ": " + Count(article.bodyLines, "line", "lines") + ", " +
+  Note(a.out + ": " + Count(article.body_lines, "line", "lines") + ", " +
        Count(article.pages, "page", "pages"));
   return 0;
 }

@@ -1,6 +1,7 @@
-// magtool export html DIR OUT [--music-seconds N] [--exe MAGVIEW]
+// magtool export html DIR OUT
 #include <memory>
 
+#include "platform/printable_text.h"
 #include "tools/magtool/commands/command_support.h"
 #include "tools/magtool/commands/commands.h"
 #include "tools/magtool/export_html.h"
@@ -10,19 +11,17 @@ namespace magtool {
 namespace {
 
 struct HtmlArguments {
-  std::string in, out, exe;
-  double musicSeconds = 120;
+  std::string in, out;
 };
 
 int ExportSite(const HtmlArguments& a) {
   ExportOptions options;
-  options.executable = a.exe;
-  options.musicSeconds = a.musicSeconds;
   options.progress = [](const std::string& s) { Note(s); };
   const ExportResult r = ExportHtml(a.in, a.out, options);
+  for (const std::string& left : r.not_packed)
+    Note("not in the site: res2/" + platform::PrintableText(left));
   Note(a.out + ": " + Count(r.articles, "article", "articles") + ", " +
-       Count(r.pages, "page", "pages") + ", " + Count(r.screens, "screen", "screens") +
-       (r.music ? ", music" : ", no music"));
+       Count(r.pages, "page", "pages") + ", " + Count(r.data_files, "data file", "data files"));
   return 0;
 }
 
@@ -33,18 +32,16 @@ void AddExportCommand(CLI::App& app, int& status) {
   exporter->require_subcommand(1);
 
   auto a = std::make_shared<HtmlArguments>();
-  auto* html = exporter->add_subcommand("html", "The whole issue as a static web site");
+  auto* html = exporter->add_subcommand(
+      "html",
+      "The issue as a web site: the reader itself in the browser, with the text of every page");
   html->add_option("DIR", a->in, "The issue's folder")->required()->check(CLI::ExistingDirectory);
   html->add_option("OUT", a->out,
                    "The site's folder (made, or replaced when it holds an earlier export)")
       ->required();
-  html->add_option("--music-seconds", a->musicSeconds,
-                   "Seconds of music to render (0: none; default 120)")
-      ->check(CLI::Range(0.0, 3600.0));
-  html->add_option("--exe", a->exe, "A packed magview to take the intro picture from")
-      ->check(CLI::ExistingFile);
   html->footer(
-      "Open OUT/index.html in a browser: arrows, Enter and Esc as in the reader, or the mouse.");
+      "Open OUT/index.html in a browser (from disk or any web server): magview runs there on the "
+      "issue's own files, with its music; OUT/twister.html runs twister.");
   html->callback([a, &status] { status = ExportSite(*a); });
 }
 

@@ -18,8 +18,8 @@ int RunList(const std::string& exe) {
     return 0;
   }
   std::printf("%s: program %u bytes, %zu packed file%s, trailer at %u (packer byte %u)\n",
-              exe.c_str(), table.programSize, table.files.size(),
-              table.files.size() == 1 ? "" : "s", table.trailerStart, table.packerByte);
+              exe.c_str(), table.program_size, table.files.size(),
+              table.files.size() == 1 ? "" : "s", table.trailer_start, table.packer_byte);
   std::printf("  #   offset      size\n");
   for (const PackedEntry& e : table.files)
     std::printf(" %2d %8u %9u\n", e.number, e.offset, e.size);

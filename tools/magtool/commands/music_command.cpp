@@ -19,7 +19,7 @@ struct RenderArguments {
 int Render(const RenderArguments& a) {
   MusicRenderOptions options;
   options.seconds = a.seconds;
-  options.fadeOut = a.fade;
+  options.fade_out = a.fade;
   options.progress = SecondsProgress(a.seconds, "rendering");
   const MusicRenderResult result = RenderMusic(ReadFile(a.in), a.out, options, {a.in});
   if (!result.loaded)

@@ -47,9 +47,9 @@ int FromPng(const FromPngArguments& a) {
   const PcxFile file = EncodePcx(picture.picture);
   WriteFileAtomic(a.out, file.bytes, {a.in});
   Note(a.out + ": " + std::to_string(picture.colours) + " colours" +
-       (picture.quantised ? " (reduced)" : "") + ", " + std::to_string(file.pixelDataSize) +
+       (picture.quantised ? " (reduced)" : "") + ", " + std::to_string(file.pixel_data_size) +
        " bytes of coded pixels");
-  if (file.pixelDataSize > 65535)
+  if (file.pixel_data_size > 65535)
     Note(
         "over 65535 bytes of coded pixels: this reader shows them all, the original program lost "
         "the rows after the first 65535 bytes (try without --dither)");
@@ -60,8 +60,8 @@ int FromPng(const FromPngArguments& a) {
 int ToPng(const ToPngArguments& a) {
   const Bytes bytes = ReadFile(a.in);
   const LoadedPicture loaded = LoadPcxAsReader(bytes);
-  if (loaded.pixelsDecoded < kPictureWidth * kPictureHeight)
-    Note(a.in + ": the data ends after " + std::to_string(loaded.pixelsDecoded) +
+  if (loaded.pixels_decoded < kPictureWidth * kPictureHeight)
+    Note(a.in + ": the data ends after " + std::to_string(loaded.pixels_decoded) +
          " pixels; the rest is black");
   if (a.indexed) {
     if (a.scale != 1) throw Error("--indexed keeps the picture's own size: no --scale");
@@ -79,33 +79,34 @@ void AddPcxCommand(CLI::App& app, int& status) {
   pcx->require_subcommand(1);
 
   auto f = std::make_shared<FromPngArguments>();
-  auto* fromPng = pcx->add_subcommand("from-png", "Any PNG -> the intro PCX");
-  fromPng->add_option("PNG", f->in, "The picture")->required()->check(CLI::ExistingFile);
-  fromPng->add_option("-o,--output", f->out, "The PCX file")->required();
-  fromPng->add_flag("--dither", f->dither, "Dither when colours have to be reduced (larger files)");
-  fromPng
+  auto* from_png = pcx->add_subcommand("from-png", "Any PNG -> the intro PCX");
+  from_png->add_option("PNG", f->in, "The picture")->required()->check(CLI::ExistingFile);
+  from_png->add_option("-o,--output", f->out, "The PCX file")->required();
+  from_png->add_flag("--dither", f->dither,
+                     "Dither when colours have to be reduced (larger files)");
+  from_png
       ->add_option("--fit", f->fit,
                    "auto (320x200 as it is, else contain), contain (all of it on the 4:3 screen), "
                    "cover (fill it), stretch")
       ->check(CLI::IsMember({"auto", "contain", "cover", "stretch"}));
-  fromPng->add_option("--background", f->background,
-                      "RRGGBB under transparency and in bars (default 000000)");
-  fromPng->add_option("--preview", f->preview, "Also a PNG of the result as the reader shows it");
-  fromPng->footer(
+  from_png->add_option("--background", f->background,
+                       "RRGGBB under transparency and in bars (default 000000)");
+  from_png->add_option("--preview", f->preview, "Also a PNG of the result as the reader shows it");
+  from_png->footer(
       "A palette PNG of 320x200 keeps its colour numbers; a picture of at most 256 colours keeps "
       "its\n"
       "colours; any other is fitted to the 4:3 screen and reduced with libimagequant.");
-  fromPng->callback([f, &status] { status = FromPng(*f); });
+  from_png->callback([f, &status] { status = FromPng(*f); });
 
   auto t = std::make_shared<ToPngArguments>();
-  auto* toPng = pcx->add_subcommand("to-png", "A PCX through the reader's picture loader -> PNG");
-  toPng->add_option("PCX", t->in, "The picture")->required()->check(CLI::ExistingFile);
-  toPng->add_option("-o,--output", t->out, "The PNG (320x200 times the scale)")->required();
-  toPng->add_option("--scale", t->scale, "Whole enlargement factor")->check(CLI::Range(1, 8));
-  toPng->add_flag("--indexed", t->indexed,
-                  "A palette PNG with the picture's own colour numbers and palette, to edit and "
-                  "convert back unchanged");
-  toPng->callback([t, &status] { status = ToPng(*t); });
+  auto* to_png = pcx->add_subcommand("to-png", "A PCX through the reader's picture loader -> PNG");
+  to_png->add_option("PCX", t->in, "The picture")->required()->check(CLI::ExistingFile);
+  to_png->add_option("-o,--output", t->out, "The PNG (320x200 times the scale)")->required();
+  to_png->add_option("--scale", t->scale, "Whole enlargement factor")->check(CLI::Range(1, 8));
+  to_png->add_flag("--indexed", t->indexed,
+                   "A palette PNG with the picture's own colour numbers and palette, to edit and "
+                   "convert back unchanged");
+  to_png->callback([t, &status] { status = ToPng(*t); });
 }
 
 }  // namespace magtool

@@ -27,7 +27,8 @@ int RunUnpack(const UnpackArguments& a) {
     Note(out.string() + ": " + std::to_string(e.size) + " bytes");
   }
   if (!a.program.empty())
-    WriteFileAtomic(a.program, Bytes(exe.begin(), exe.begin() + table.programSize), {a.exe}, a.exe);
+    WriteFileAtomic(a.program, Bytes(exe.begin(), exe.begin() + table.program_size), {a.exe},
+                    a.exe);
   return 0;
 }
 

@@ -1,0 +1,63 @@
+// magtool export html's site in headless Chromium, opened from file://: the
+// magview walk and twister's stages of checks.mjs, pixel for pixel against
+// the native programs; the packed issue as pack-issue.mjs packs it; the text
+// of every screen beside the canvas.
+// node export.test.mjs SITE MAGVIEW TWISTER ISSUE WORK
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { check, finish, launch, magviewWalk, pageUrl, twisterStages } from './checks.mjs';
+
+const [site, magview, twister, issue, work] = process.argv.slice(2);
+const here = new URL('.', import.meta.url).pathname;
+
+const packed = join(work, 'issue-data.js');
+execFileSync('node', [join(here, '../../host/web/page/pack-issue.mjs'), issue, packed]);
+check(readFileSync(packed).equals(readFileSync(join(site, 'issue-data.js'))),
+  'issue-data.js: the issue\'s res2/ as pack-issue.mjs packs it');
+
+const browser = await launch();
+await magviewWalk(browser, site, magview, issue, work);
+await twisterStages(browser, site, twister, work);
+
+// The text beside the canvas: the menu, each article with each of its pages
+// (the page's own counter "Pag : P/N" in order), the closing screen; nothing
+// loaded from anywhere but the site's folder.
+{
+  const page = await browser.newPage();
+  const requests = [];
+  page.on('request', r => requests.push(r.url()));
+  await page.goto(pageUrl(site, 'index.html'));
+  await page.waitForFunction(() => window.kormalinta.ready === true);
+  const text = await page.evaluate(() => ({
+    label: document.getElementById('screen').getAttribute('aria-label'),
+    menu: document.querySelector('#text-menu pre').textContent,
+    articles: [...document.querySelectorAll('#text details')].map(d => ({
+      summary: d.querySelector('summary').textContent,
+      pages: [...d.querySelectorAll('pre')].map(p => ({ lang: p.lang, text: p.textContent })),
+    })),
+    closing: document.querySelector('#text-closing pre').textContent,
+  }));
+  const ini = readFileSync(join(issue, 'res2', 'kormalin.ini'), 'latin1').split(/\r?\n/);
+  const listed = ini.slice(ini.findIndex(l => l.trim().toLowerCase() === '[articulos]') + 1,
+    ini.findIndex(l => l.trim().toLowerCase() === '[fin_articulos]')).filter(l => l.includes('<')).length;
+  check(text.articles.length === listed && listed === 12, `text: ${text.articles.length} articles (the index lists ${listed})`);
+  const counted = text.articles.every(a => a.pages.length > 0 && a.pages.every((p, i) =>
+    p.lang === 'es' && p.text.includes(`Pag : ${i + 1}/${a.pages.length}`)));
+  check(counted, 'text: every page of every article, in order (' +
+    text.articles.map(a => a.pages.length).join(' ') + ' pages)');
+  const has = (what, s) => check(s.includes(what.text), `text: ${what.where} holds "${what.text}"`);
+  has({ where: 'the menu', text: 'Música FM' }, text.menu);
+  has({ where: 'article 1', text: 'Editorial' }, text.articles[0].summary);
+  has({ where: 'article 1 page 1', text: 'bienvenidos al primer número' }, text.articles[0].pages[0].text);
+  has({ where: 'article 1 page 2', text: 'Cómo se lee esta revista' }, text.articles[0].pages[1].text);
+  has({ where: 'the last article', text: 'Hasta el número 2' }, text.articles[11].summary);
+  has({ where: 'the closing screen', text: 'KORMALINTA #2' }, text.closing);
+  check(text.label.includes('text is below'), `the canvas: aria-label "${text.label}"`);
+  const elsewhere = requests.filter(u => !u.startsWith(pageUrl(site, '').replace(/\?$/, '').replace(/[^/]*$/, '')));
+  check(requests.length > 0 && elsewhere.length === 0, `file://: ${requests.length} requests, all in the site's folder` +
+    (elsewhere.length ? ': ' + elsewhere.join(' ') : ''));
+  await page.close();
+}
+
+await finish(browser);
