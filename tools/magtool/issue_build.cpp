@@ -515,7 +515,7 @@ void WriteTemplateReadme(const fs::path& dir, const std::string& name) {
       dir / "README.txt",
       name +
           "\n\n"
-          "res2/   the issue as magview reads it (magview -C THIS-FOLDER)\n"
+          "res2/   the issue as magview reads it (magview THIS-FOLDER)\n"
           "src/    its sources: edit these, then run\n"
           "          magtool build src .     to make res2/ again\n"
           "          magtool check .         to see what the reader would hit\n"
