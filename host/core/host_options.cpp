@@ -64,6 +64,11 @@ ParsedOptions ParseHostOptions(int argc, const char* const* argv, bool reads_fol
       (void)option;
       return true;
     };
+    const bool flag = name == "--help" || name == "--version" || name == "--png" ||
+                      name == "--mute" || name == "--fullscreen";
+    if (flag && has_value) {
+      return fail(std::string(name) + " takes no value, not \"" + std::string(value) + "\"");
+    }
     if (name == "-h" || name == "--help") {
       o.help = true;
     } else if (name == "--version") {
@@ -126,12 +131,16 @@ ParsedOptions ParseHostOptions(int argc, const char* const* argv, bool reads_fol
     } else if (name == "--heap") {
       if (!needs_value(name)) return fail("--heap needs a number of bytes");
       auto bytes = ParseUnsigned(value);
-      if (!bytes || *bytes > 640 * 1024) return fail("--heap takes 0 to 655360 bytes");
+      if (!bytes || *bytes > 640 * 1024) {
+        return fail("--heap takes 0 to 655360 bytes, not \"" + std::string(value) + "\"");
+      }
       o.heap_bytes = static_cast<std::uint32_t>(*bytes);
     } else if (name == "--scale") {
       if (!needs_value(name)) return fail("--scale needs a whole number, e.g. --scale 2");
       auto factor = ParseUnsigned(value);
-      if (!factor || *factor < 1 || *factor > 16) return fail("--scale takes 1 to 16");
+      if (!factor || *factor < 1 || *factor > 16) {
+        return fail("--scale takes 1 to 16, not \"" + std::string(value) + "\"");
+      }
       o.scale = static_cast<int>(*factor);
     } else if (name == "--fullscreen") {
       o.fullscreen = true;

@@ -343,7 +343,9 @@ void WriteOutputs(const Build& build) {
 bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions& options,
                 Diagnostics& diagnostics) {
   std::error_code ec;
-  if (!fs::is_directory(source, ec)) throw Error(source.string() + ": not a directory");
+  if (!fs::is_directory(source, ec)) {
+    throw Error(source.string() + (fs::exists(source, ec) ? ": not a folder" : ": no such folder"));
+  }
   const fs::path index_source = source / kIndexFile;
   if (!fs::is_regular_file(index_source, ec))
     throw Error(index_source.string() + ": no index source");
@@ -560,7 +562,7 @@ void WriteTemplateReadme(const fs::path& dir, const std::string& name) {
       dir / "README.txt",
       name +
           "\n\n"
-          "res2/   the issue as magview reads it (magview -C THIS-FOLDER)\n"
+          "res2/   the issue as magview reads it (magview THIS-FOLDER)\n"
           "src/    its sources: edit these, then run\n"
           "          magtool build src .     to make res2/ again\n"
           "          magtool check .         to see what the reader would hit\n"
