@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <tuple>
@@ -108,50 +109,47 @@ std::string Describe(const std::exception& e) {
   return e.what();
 }
 
-int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
-  const char* program_name = program.name;
-  host::OpenStandardDescriptors();
-  host::ParsedOptions parsed = host::ParseHostOptions(argc, argv, program.reads_folder);
-  if (!parsed.error.empty()) {
-    std::fprintf(stderr, "%s: %s\n", program_name, parsed.error.c_str());
-    return host::kExitUsage;
+// Says `line` on standard error after the program's name.
+void Say(const char* program_name, const std::string& line) {
+  std::fprintf(stderr, "%s: %s\n", program_name, line.c_str());
+}
+
+// --help or --version: the text on standard output, and the exit code.
+int HelpOrVersion(const ProgramInfo& program, const host::HostOptions& options) {
+  if (options.help) {
+    host::WriteStandardOutput(std::string(program.about) + "\n" +
+                              host::HostOptionsHelp(program.reads_folder) + "\n" +
+                              host::ExitCodesHelp());
+  } else {
+    host::WriteStandardOutput(std::string(program.name) + " " + kormalinta::kVersion + "\n");
   }
-  host::HostOptions& options = parsed.options;
-  options.plays_sound = program.plays_sound;
   std::string error;
-  if (options.help || options.version) {
-    if (options.help) {
-      host::WriteStandardOutput(std::string(program.about) + "\n" +
-                                host::HostOptionsHelp(program.reads_folder) + "\n" +
-                                host::ExitCodesHelp());
-    } else {
-      host::WriteStandardOutput(std::string(program_name) + " " + kormalinta::kVersion + "\n");
-    }
-    if (!host::CloseStandardOutput(&error)) {
-      std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
-      return host::kExitOutputFailed;
-    }
-    return 0;
+  if (!host::CloseStandardOutput(&error)) {
+    Say(program.name, error);
+    return host::kExitOutputFailed;
   }
-  // From here on the end signals end the run through the host's next call,
-  // with everything closed as on any other way out.
-  host::EndSignalCatcher end_signals;
-  const host::Display display = host::ChooseDisplay(options.display);
+  return 0;
+}
+
+// The checks before anything is opened: the folder, --audio's display, the
+// display itself, no output over an input. The exit code when one fails.
+std::optional<int> CheckRun(const ProgramInfo& program, const host::HostOptions& options,
+                            host::Display display) {
   if (program.reads_folder) {
     const std::string wrong = CheckStartDirectory(options.start_directory);
     if (!wrong.empty()) {
-      std::fprintf(stderr, "%s: %s\n", program_name, wrong.c_str());
-      if (FromDesktop(display)) ShowErrorBoxAtEnd(program_name, wrong);
+      Say(program.name, wrong);
+      if (FromDesktop(display)) ShowErrorBoxAtEnd(program.name, wrong);
       return host::kExitUsage;
     }
   }
   if (options.audio_path && display != host::Display::kNone) {
     // The sound of a window or terminal run goes to the device, not to a file.
-    std::fprintf(stderr, "%s: --audio records with --display=none only\n", program_name);
+    Say(program.name, "--audio records with --display=none only");
     return host::kExitUsage;
   }
   if (const std::string unavailable = host::DisplayUnavailable(display); !unavailable.empty()) {
-    std::fprintf(stderr, "%s: %s\n", program_name, unavailable.c_str());
+    Say(program.name, unavailable);
     return host::kExitNoDisplay;
   }
   const std::vector<fs::path> inputs = RunInputs(options.start_directory);
@@ -161,31 +159,29 @@ int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
     if (!path) continue;
     const std::string refused = host::OutputOverInput(*path, kind, inputs);
     if (!refused.empty()) {
-      std::fprintf(stderr, "%s: %s: %s\n", program_name, option, refused.c_str());
+      Say(program.name, std::string(option) + ": " + refused);
       return host::kExitUsage;
     }
   }
-  host::SnapshotWriter snapshots;
-  if (options.snapshots_dir && !snapshots.Open(*options.snapshots_dir, options.png, &error)) {
-    std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
-    return host::kExitOutputFailed;
-  }
-  host::WavWriter audio;
-  if (options.audio_path && !audio.Open(*options.audio_path, music::kSampleRate, 1, &error)) {
-    std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
-    return host::kExitOutputFailed;
-  }
+  return std::nullopt;
+}
 
-  std::unique_ptr<host::ProgramHost> program_host =
-      MakeHost(program_name, options, snapshots, audio);
-  if (!program_host || !program_host->Start(&error)) {
-    std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
-    return program_host && program_host->StartRefusedAnOption() ? host::kExitUsage
-                                                                : host::kExitNoDisplay;
+// The outputs asked for, opened; false (the line said) when one cannot be.
+bool OpenOutputs(const char* program_name, const host::HostOptions& options,
+                 host::SnapshotWriter& snapshots, host::WavWriter& audio) {
+  std::string error;
+  if ((options.snapshots_dir && !snapshots.Open(*options.snapshots_dir, options.png, &error)) ||
+      (options.audio_path && !audio.Open(*options.audio_path, music::kSampleRate, 1, &error))) {
+    Say(program_name, error);
+    return false;
   }
+  return true;
+}
+
+// The PC as the options make it: the folder as this computer writes it, for
+// the lines that name where a file was looked for, and the heap.
+platform::MachineConfig MachineFor(const host::HostOptions& options) {
   platform::MachineConfig config;
-  // As this computer writes it, for the lines that name where a file was
-  // looked for.
   std::error_code ec;
   config.start_directory = fs::absolute(options.start_directory, ec).lexically_normal();
   if (ec) config.start_directory = options.start_directory;
@@ -193,10 +189,13 @@ int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
     config.start_directory = config.start_directory.parent_path();  // "/a/b/" -> "/a/b"
   }
   if (options.heap_bytes) config.heap_bytes = *options.heap_bytes;
-  platform::BootMachine(config, program_host.get());
-  music::SelectEmulator(options.opl);
-  program_host->AfterBoot();
+  return config;
+}
 
+// The program's body until it halts, with the line for a person made better
+// by the program's own explanation.
+platform::ProgramHalt RunBody(const ProgramInfo& program, const host::HostOptions& options,
+                              const fs::path& start_directory) {
   platform::ProgramHalt halt;
   try {
     halt = platform::RunUntilHalt(program.body).value_or(platform::ProgramHalt{});
@@ -206,7 +205,7 @@ int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
     halt = {kExitNoResources, {}, "cannot go on: " + Describe(e)};
   }
   if (program.explain) {
-    std::string better = program.explain(halt, config.start_directory);
+    std::string better = program.explain(halt, start_directory);
     if (!better.empty()) halt.detail = std::move(better);
   }
   if (halt.exit_code == 124 && !options.keys_given) {
@@ -214,12 +213,19 @@ int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
         "no keys to read: with --display=none keys come only from --keys, e.g. --keys \"down "
         "enter esc\"";
   }
+  return halt;
+}
+
+// Everything closed and written out, the lines said, and the exit code.
+int FinishRun(const char* program_name, host::Display display, const platform::ProgramHalt& halt,
+              host::ProgramHost& program_host, host::SnapshotWriter& snapshots,
+              host::WavWriter& audio) {
   // Whatever way the program ended, the music stops with it.
   music::PlayerStop();
-  program_host->Finish();
+  program_host.Finish();
   std::vector<std::string> output_errors;
   if (!audio.Close()) output_errors.push_back(audio.error());
-  snapshots.Write(host::SnapshotEvent::kExit, program_host->NowMicros(), {}, halt.exit_code);
+  snapshots.Write(host::SnapshotEvent::kExit, program_host.NowMicros(), {}, halt.exit_code);
   if (!snapshots.Finish()) output_errors.push_back(snapshots.error());
 
   std::fputs(host::FinalScreenText(platform::Vga()).c_str(), stdout);
@@ -228,9 +234,7 @@ int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
   if (!halt.report.empty()) std::fprintf(stderr, "%s\n", halt.report.c_str());
   // The line for a person names files and folders: printed with control
   // bytes escaped, whatever made it.
-  if (!halt.detail.empty()) {
-    std::fprintf(stderr, "%s: %s\n", program_name, platform::PrintableText(halt.detail).c_str());
-  }
+  if (!halt.detail.empty()) Say(program_name, platform::PrintableText(halt.detail));
   if (!halt.report.empty() && FromDesktop(display)) {
     ShowErrorBoxAtEnd(program_name, halt.report + "\n\n" + halt.detail);
   }
@@ -243,12 +247,48 @@ int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
   }
   for (const std::string& output_error : output_errors) {
     if (sig == SIGPIPE && output_error == stdout_error) continue;  // the signal says it
-    std::fprintf(stderr, "%s: %s\n", program_name, output_error.c_str());
+    Say(program_name, output_error);
   }
   if (sig) return 128 + sig;
   // A run-time error keeps its number: it came first, and both are said.
   if (output_errors.empty() || !halt.report.empty()) return halt.exit_code;
   return host::kExitOutputFailed;
+}
+
+int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
+  host::OpenStandardDescriptors();
+  host::ParsedOptions parsed = host::ParseHostOptions(argc, argv, program.reads_folder);
+  if (!parsed.error.empty()) {
+    Say(program.name, parsed.error);
+    return host::kExitUsage;
+  }
+  host::HostOptions& options = parsed.options;
+  options.plays_sound = program.plays_sound;
+  if (options.help || options.version) return HelpOrVersion(program, options);
+  // From here on the end signals end the run through the host's next call,
+  // with everything closed as on any other way out.
+  host::EndSignalCatcher end_signals;
+  const host::Display display = host::ChooseDisplay(options.display);
+  if (std::optional<int> refused = CheckRun(program, options, display)) return *refused;
+  host::SnapshotWriter snapshots;
+  host::WavWriter audio;
+  if (!OpenOutputs(program.name, options, snapshots, audio)) return host::kExitOutputFailed;
+
+  std::string error;
+  std::unique_ptr<host::ProgramHost> program_host =
+      MakeHost(program.name, options, snapshots, audio);
+  if (!program_host || !program_host->Start(&error)) {
+    Say(program.name, error);
+    return program_host && program_host->StartRefusedAnOption() ? host::kExitUsage
+                                                                : host::kExitNoDisplay;
+  }
+  const platform::MachineConfig config = MachineFor(options);
+  platform::BootMachine(config, program_host.get());
+  music::SelectEmulator(options.opl);
+  program_host->AfterBoot();
+
+  const platform::ProgramHalt halt = RunBody(program, options, config.start_directory);
+  return FinishRun(program.name, display, halt, *program_host, snapshots, audio);
 }
 
 }  // namespace

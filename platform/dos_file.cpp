@@ -118,6 +118,63 @@ ResolvedName Refuse(ResolvedName& result, int error, bool link_leaves = false) {
   return std::move(result);
 }
 
+// The DOS name's components as the steps to walk: 0, or the error for an
+// absolute name, a drive or a device, an empty component, "..", or a "."
+// as the last.
+int StepsOfDosName(std::string_view dos_name, std::deque<Step>& steps) {
+  auto is_separator = [](char c) { return c == '\\' || c == '/'; };
+  if (dos_name.empty() || is_separator(dos_name.front()) ||
+      dos_name.find(':') != std::string_view::npos) {
+    return kErrorPathNotFound;  // absolute, a drive or a device
+  }
+  std::vector<std::string> parts = Split(dos_name, true);
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    const std::string& part = parts[k];
+    bool last = k + 1 == parts.size();
+    if (part == "." && !last) continue;
+    if (part.empty() || part == ".." || part == ".") return kErrorPathNotFound;
+    steps.push_back({part, k});
+  }
+  return 0;
+}
+
+// The link's target in the link's place, as the next steps of the walk: 0,
+// or the error (with `leaves` set for an absolute target).
+int FollowLink(const fs::path& link, std::size_t part, std::deque<Step>& steps, bool& leaves) {
+  std::string target(PATH_MAX, '\0');
+  ssize_t n = ::readlink(link.c_str(), target.data(), target.size());
+  if (n <= 0) return kErrorPathNotFound;
+  target.resize(static_cast<std::size_t>(n));
+  if (target.front() == '/') {
+    leaves = true;
+    return kErrorPathNotFound;
+  }
+  std::vector<std::string> target_parts = Split(target, false);
+  for (auto it = target_parts.rbegin(); it != target_parts.rend(); ++it) {
+    steps.push_front({*it, part});
+  }
+  return 0;
+}
+
+// The walk's last component, opened into `result`: 0, or the error.
+int OpenFound(const fs::path& path, ResolvedName& result) {
+  int fd = OpenWithoutLinks(path);
+  if (fd < 0) {
+    int code = errno == ENOENT  ? kErrorFileNotFound
+               : errno == ELOOP ? kErrorPathNotFound  // a link in it since
+                                : kErrorAccessDenied;
+    return OpenErrorCode(errno, code);
+  }
+  result.file.Reset(fd);
+  // Anything but a plain file (a pipe, a device) is refused as DOS refuses
+  // a directory.
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return kErrorAccessDenied;
+  result.size = static_cast<std::uint64_t>(info.st_size);
+  result.host_path = path;
+  return 0;
+}
+
 }  // namespace
 
 HostFd& HostFd::operator=(HostFd&& other) noexcept {
@@ -142,20 +199,8 @@ ResolvedName ResolveDosName(std::string_view dos_name) {
 
 ResolvedName ResolveDosName(std::string_view dos_name, const fs::path& start_dir) {
   ResolvedName result;
-  auto is_separator = [](char c) { return c == '\\' || c == '/'; };
-  if (dos_name.empty() || is_separator(dos_name.front()) ||
-      dos_name.find(':') != std::string_view::npos) {
-    return Refuse(result, kErrorPathNotFound);  // absolute, a drive or a device
-  }
-  std::vector<std::string> parts = Split(dos_name, true);
   std::deque<Step> steps;
-  for (std::size_t k = 0; k < parts.size(); ++k) {
-    const std::string& part = parts[k];
-    bool last = k + 1 == parts.size();
-    if (part == "." && !last) continue;
-    if (part.empty() || part == ".." || part == ".") return Refuse(result, kErrorPathNotFound);
-    steps.push_back({part, k});
-  }
+  if (int error = StepsOfDosName(dos_name, steps); error != 0) return Refuse(result, error);
 
   // The directory nothing may leave (the start directory until the name's
   // first directory is reached, then that one) as a path with no link in
@@ -193,14 +238,9 @@ ResolvedName ResolveDosName(std::string_view dos_name, const fs::path& start_dir
     }
     if (S_ISLNK(info.st_mode)) {
       if (++links > kMaxLinks) return Refuse(result, kErrorPathNotFound);
-      std::string target(PATH_MAX, '\0');
-      ssize_t n = ::readlink((dir / found).c_str(), target.data(), target.size());
-      if (n <= 0) return Refuse(result, kErrorPathNotFound);
-      target.resize(static_cast<std::size_t>(n));
-      if (target.front() == '/') return Refuse(result, kErrorPathNotFound, true);
-      std::vector<std::string> target_parts = Split(target, false);
-      for (auto it = target_parts.rbegin(); it != target_parts.rend(); ++it) {
-        steps.push_front({*it, step.part});
+      bool leaves = false;
+      if (int error = FollowLink(dir / found, step.part, steps, leaves); error != 0) {
+        return Refuse(result, error, leaves);
       }
       continue;
     }
@@ -217,21 +257,7 @@ ResolvedName ResolveDosName(std::string_view dos_name, const fs::path& start_dir
       continue;
     }
     if (!last) return Refuse(result, kErrorPathNotFound);
-    int fd = OpenWithoutLinks(dir / found);
-    if (fd < 0) {
-      int code = errno == ENOENT  ? kErrorFileNotFound
-                 : errno == ELOOP ? kErrorPathNotFound  // a link in it since
-                                  : kErrorAccessDenied;
-      return Refuse(result, OpenErrorCode(errno, code));
-    }
-    result.file.Reset(fd);
-    // Anything but a plain file (a pipe, a device) is refused as DOS refuses
-    // a directory.
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-      return Refuse(result, kErrorAccessDenied);
-    }
-    result.size = static_cast<std::uint64_t>(info.st_size);
-    result.host_path = dir / found;
+    if (int error = OpenFound(dir / found, result); error != 0) return Refuse(result, error);
   }
   return result;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <initializer_list>
 #include <string_view>
 #include <utility>
 
@@ -20,180 +21,254 @@ std::optional<std::uint64_t> ParseUnsigned(std::string_view text) {
   return value;
 }
 
-}  // namespace
+template <typename T>
+using Choices = std::initializer_list<std::pair<std::string_view, T>>;
 
-ParsedOptions ParseHostOptions(int argc, const char* const* argv, bool reads_folder) {
-  ParsedOptions parsed;
-  HostOptions& o = parsed.options;
-  auto fail = [&](std::string message) {
-    parsed.error = std::move(message);
-    return parsed;
-  };
-  bool folder_given = false;
-  auto take_folder = [&](std::string_view word, std::string_view dir) -> bool {
-    if (!reads_folder) {
-      parsed.error = "reads no folder, so \"" + std::string(word) + "\" has no use (see --help)";
-      return false;
+// The command line, one word at a time: each option's handler takes its value
+// (after '=' in the same word, else the next word) and sets its field, or
+// fails with the message for a person.
+class Parser {
+ public:
+  Parser(int argc, const char* const* argv, bool reads_folder)
+      : argc_(argc), argv_(argv), reads_folder_(reads_folder) {}
+
+  ParsedOptions Run() {
+    for (i_ = 1; i_ < argc_; ++i_) {
+      if (!Word(argv_[i_])) return parsed_;
     }
-    if (folder_given) {
-      parsed.error = "one issue folder only, not \"" + o.start_directory.string() + "\" and \"" +
-                     std::string(dir) + "\"";
-      return false;
+    if (options().png && !options().snapshots_dir) {
+      Fail("--png needs --snapshots DIR");
+    } else if (!options().snapshot_at_us.empty() && !options().snapshots_dir) {
+      Fail("--snapshot-at needs --snapshots DIR");
     }
-    folder_given = true;
-    o.start_directory = std::string(dir);
-    return true;
+    return parsed_;
+  }
+
+ private:
+  using Handler = bool (Parser::*)();
+  struct Option {
+    std::string_view name;
+    Handler handle;
   };
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    std::string_view name = arg, value;
-    bool has_value = false;
+
+  HostOptions& options() { return parsed_.options; }
+
+  bool Fail(std::string message) {
+    parsed_.error = std::move(message);
+    return false;
+  }
+
+  // One word: an option (`--name=value` splits at '='), else the folder.
+  bool Word(std::string_view arg) {
+    name_ = arg;
+    value_ = {};
+    has_value_ = false;
     if (arg.starts_with("--")) {
       auto eq = arg.find('=');
       if (eq != std::string_view::npos) {
-        name = arg.substr(0, eq);
-        value = arg.substr(eq + 1);
-        has_value = true;
+        name_ = arg.substr(0, eq);
+        value_ = arg.substr(eq + 1);
+        has_value_ = true;
       }
     }
-    auto needs_value = [&](std::string_view option) -> bool {
-      if (has_value) return true;
-      if (i + 1 >= argc) return false;
-      value = argv[++i];
-      has_value = true;
-      (void)option;
-      return true;
+    static constexpr Option kOptions[] = {
+        {"-h", &Parser::Help},
+        {"--help", &Parser::Help},
+        {"--version", &Parser::Version},
+        {"--display", &Parser::DisplayOption},
+        {"-C", &Parser::Folder},
+        {"--keys", &Parser::Keys},
+        {"--snapshots", &Parser::Snapshots},
+        {"--snapshot-at", &Parser::SnapshotAt},
+        {"--png", &Parser::Png},
+        {"--audio", &Parser::Audio},
+        {"--mute", &Parser::Mute},
+        {"--opl", &Parser::Opl},
+        {"--heap", &Parser::Heap},
+        {"--scale", &Parser::Scale},
+        {"--fullscreen", &Parser::Fullscreen},
+        {"--aspect", &Parser::AspectOption},
+        {"--scaling", &Parser::ScalingOption},
+        {"--dots", &Parser::Dots},
+        {"--graphics", &Parser::GraphicsOption},
     };
-    const bool flag = name == "--help" || name == "--version" || name == "--png" ||
-                      name == "--mute" || name == "--fullscreen";
-    if (flag && has_value) {
-      return fail(std::string(name) + " takes no value, not \"" + std::string(value) + "\"");
+    for (const Option& option : kOptions) {
+      if (option.name == name_) return (this->*option.handle)();
     }
-    if (name == "-h" || name == "--help") {
-      o.help = true;
-    } else if (name == "--version") {
-      o.version = true;
-    } else if (name == "--display") {
-      if (!needs_value(name)) return fail("--display needs window, terminal or none");
-      if (value == "window") {
-        o.display = Display::kWindow;
-      } else if (value == "terminal") {
-        o.display = Display::kTerminal;
-      } else if (value == "none") {
-        o.display = Display::kNone;
-      } else {
-        return fail("--display takes window, terminal or none, not \"" + std::string(value) + "\"");
-      }
-    } else if (name == "-C") {
-      if (!reads_folder) return fail("reads no folder, so \"-C\" has no use (see --help)");
-      if (!needs_value(name)) return fail("-C needs a directory");
-      if (!take_folder(value, value)) return parsed;
-    } else if (name == "--keys") {
-      if (!needs_value(name)) return fail("--keys needs a key script, e.g. --keys \"down enter\"");
-      KeyScriptResult script = ParseKeyScript(value);
-      if (!script.error.empty()) return fail(script.error);
-      o.keys_given = true;
-      o.keys = std::move(script.keys);
-    } else if (name == "--snapshots") {
-      if (!needs_value(name)) return fail("--snapshots needs a directory");
-      o.snapshots_dir = std::string(value);
-    } else if (name == "--snapshot-at") {
-      if (!needs_value(name)) return fail("--snapshot-at needs milliseconds, e.g. 100,2500");
-      std::string_view list = value;
-      while (!list.empty()) {
-        auto comma = list.find(',');
-        std::string_view item = list.substr(0, comma);
-        auto ms = ParseUnsigned(item);
-        if (!ms || *ms > 24ull * 3600 * 1000) {
-          return fail("--snapshot-at: \"" + std::string(item) +
-                      "\" is not a number of milliseconds");
-        }
-        o.snapshot_at_us.push_back(*ms * 1000);
-        if (comma == std::string_view::npos) break;
-        list.remove_prefix(comma + 1);
-      }
-      std::sort(o.snapshot_at_us.begin(), o.snapshot_at_us.end());
-    } else if (name == "--png") {
-      o.png = true;
-    } else if (name == "--audio") {
-      if (!needs_value(name)) return fail("--audio needs a file name, e.g. --audio music.wav");
-      o.audio_path = std::string(value);
-    } else if (name == "--mute") {
-      o.mute = true;
-    } else if (name == "--opl") {
-      if (!needs_value(name)) return fail("--opl needs nuked, dosbox, mame or portable");
-      auto emulator = music::OplEmulatorFromName(value);
-      if (!emulator) {
-        return fail("--opl takes nuked, dosbox, mame or portable, not \"" + std::string(value) +
-                    "\"");
-      }
-      o.opl = *emulator;
-    } else if (name == "--heap") {
-      if (!needs_value(name)) return fail("--heap needs a number of bytes");
-      auto bytes = ParseUnsigned(value);
-      if (!bytes || *bytes > 640 * 1024) {
-        return fail("--heap takes 0 to 655360 bytes, not \"" + std::string(value) + "\"");
-      }
-      o.heap_bytes = static_cast<std::uint32_t>(*bytes);
-    } else if (name == "--scale") {
-      if (!needs_value(name)) return fail("--scale needs a whole number, e.g. --scale 2");
-      auto factor = ParseUnsigned(value);
-      if (!factor || *factor < 1 || *factor > 16) {
-        return fail("--scale takes 1 to 16, not \"" + std::string(value) + "\"");
-      }
-      o.scale = static_cast<int>(*factor);
-    } else if (name == "--fullscreen") {
-      o.fullscreen = true;
-    } else if (name == "--aspect") {
-      if (!needs_value(name)) return fail("--aspect needs 4:3 or none");
-      if (value == "4:3") {
-        o.aspect = Aspect::k4x3;
-      } else if (value == "none") {
-        o.aspect = Aspect::kNone;
-      } else {
-        return fail("--aspect takes 4:3 or none, not \"" + std::string(value) + "\"");
-      }
-    } else if (name == "--scaling") {
-      if (!needs_value(name)) return fail("--scaling needs sharp, nearest or smooth");
-      if (value == "sharp") {
-        o.scaling = Scaling::kSharp;
-      } else if (value == "nearest") {
-        o.scaling = Scaling::kNearest;
-      } else if (value == "smooth") {
-        o.scaling = Scaling::kSmooth;
-      } else {
-        return fail("--scaling takes sharp, nearest or smooth, not \"" + std::string(value) + "\"");
-      }
-    } else if (name == "--dots") {
-      if (!needs_value(name)) return fail("--dots needs 9 or 8");
-      if (value == "9" || value == "8") {
-        o.dots = value[0] - '0';
-      } else {
-        return fail("--dots takes 9 or 8, not \"" + std::string(value) + "\"");
-      }
-    } else if (name == "--graphics") {
-      constexpr std::pair<std::string_view, Graphics> kGraphics[] = {
-          {"auto", Graphics::kAuto},   {"sixel", Graphics::kSixel},   {"kitty", Graphics::kKitty},
-          {"iterm", Graphics::kIterm}, {"blocks", Graphics::kBlocks},
-      };
-      if (!needs_value(name)) return fail("--graphics needs auto, sixel, kitty, iterm or blocks");
-      auto it = std::find_if(std::begin(kGraphics), std::end(kGraphics),
-                             [&](const auto& g) { return g.first == value; });
-      if (it == std::end(kGraphics)) {
-        return fail("--graphics takes auto, sixel, kitty, iterm or blocks, not \"" +
-                    std::string(value) + "\"");
-      }
-      o.graphics = it->second;
-    } else if (arg.starts_with("-") && arg != "-") {
-      return fail("unknown option \"" + std::string(arg) + "\" (see --help)");
-    } else if (!take_folder(arg, arg)) {
-      return parsed;
+    if (arg.starts_with("-") && arg != "-") {
+      return Fail("unknown option \"" + std::string(arg) + "\" (see --help)");
     }
+    return TakeFolder(arg, arg);
   }
-  if (o.png && !o.snapshots_dir) return fail("--png needs --snapshots DIR");
-  if (!o.snapshot_at_us.empty() && !o.snapshots_dir)
-    return fail("--snapshot-at needs --snapshots DIR");
-  return parsed;
+
+  // The option's value, or a failure saying what it needs.
+  bool NeedValue(const std::string& needs) {
+    if (has_value_) return true;
+    if (i_ + 1 >= argc_) return Fail(std::string(name_) + " needs " + needs);
+    value_ = argv_[++i_];
+    has_value_ = true;
+    return true;
+  }
+
+  // One of a few words, each naming a setting; `names` lists them.
+  template <typename T>
+  bool Choose(const std::string& names, Choices<T> choices, T& field) {
+    if (!NeedValue(names)) return false;
+    for (const auto& [word, setting] : choices) {
+      if (word == value_) {
+        field = setting;
+        return true;
+      }
+    }
+    return Fail(std::string(name_) + " takes " + names + ", not \"" + std::string(value_) + "\"");
+  }
+
+  bool TakeFolder(std::string_view word, std::string_view dir) {
+    if (!reads_folder_) {
+      return Fail("reads no folder, so \"" + std::string(word) + "\" has no use (see --help)");
+    }
+    if (folder_given_) {
+      return Fail("one issue folder only, not \"" + options().start_directory.string() +
+                  "\" and \"" + std::string(dir) + "\"");
+    }
+    folder_given_ = true;
+    options().start_directory = std::string(dir);
+    return true;
+  }
+
+  // A flag: `--help=x` is refused rather than taken as --help.
+  bool Flag(bool& field) {
+    if (has_value_) {
+      return Fail(std::string(name_) + " takes no value, not \"" + std::string(value_) + "\"");
+    }
+    return field = true;
+  }
+  bool Help() { return Flag(options().help); }
+  bool Version() { return Flag(options().version); }
+  bool Png() { return Flag(options().png); }
+  bool Mute() { return Flag(options().mute); }
+  bool Fullscreen() { return Flag(options().fullscreen); }
+
+  bool DisplayOption() {
+    return Choose<Display>(
+        "window, terminal or none",
+        {{"window", Display::kWindow}, {"terminal", Display::kTerminal}, {"none", Display::kNone}},
+        options().display);
+  }
+
+  bool Folder() {
+    if (!reads_folder_) return Fail("reads no folder, so \"-C\" has no use (see --help)");
+    if (!NeedValue("a directory")) return false;
+    return TakeFolder(value_, value_);
+  }
+
+  bool Keys() {
+    if (!NeedValue("a key script, e.g. --keys \"down enter\"")) return false;
+    KeyScriptResult script = ParseKeyScript(value_);
+    if (!script.error.empty()) return Fail(script.error);
+    options().keys_given = true;
+    options().keys = std::move(script.keys);
+    return true;
+  }
+
+  bool Snapshots() {
+    if (!NeedValue("a directory")) return false;
+    options().snapshots_dir = std::string(value_);
+    return true;
+  }
+
+  // A comma-separated list of moments in milliseconds, kept sorted in
+  // microseconds.
+  bool SnapshotAt() {
+    if (!NeedValue("milliseconds, e.g. 100,2500")) return false;
+    std::vector<std::uint64_t>& moments = options().snapshot_at_us;
+    std::string_view list = value_;
+    while (!list.empty()) {
+      auto comma = list.find(',');
+      std::string_view item = list.substr(0, comma);
+      auto ms = ParseUnsigned(item);
+      if (!ms || *ms > 24ull * 3600 * 1000) {
+        return Fail("--snapshot-at: \"" + std::string(item) + "\" is not a number of milliseconds");
+      }
+      moments.push_back(*ms * 1000);
+      if (comma == std::string_view::npos) break;
+      list.remove_prefix(comma + 1);
+    }
+    std::sort(moments.begin(), moments.end());
+    return true;
+  }
+
+  bool Audio() {
+    if (!NeedValue("a file name, e.g. --audio music.wav")) return false;
+    options().audio_path = std::string(value_);
+    return true;
+  }
+
+  bool Opl() {
+    const std::string names = "nuked, dosbox, mame or portable";
+    if (!NeedValue(names)) return false;
+    auto emulator = music::OplEmulatorFromName(value_);
+    if (!emulator) return Fail("--opl takes " + names + ", not \"" + std::string(value_) + "\"");
+    options().opl = *emulator;
+    return true;
+  }
+
+  bool Heap() {
+    if (!NeedValue("a number of bytes")) return false;
+    auto bytes = ParseUnsigned(value_);
+    if (!bytes || *bytes > 640 * 1024)
+      return Fail("--heap takes 0 to 655360 bytes, not \"" + std::string(value_) + "\"");
+    options().heap_bytes = static_cast<std::uint32_t>(*bytes);
+    return true;
+  }
+
+  bool Scale() {
+    if (!NeedValue("a whole number, e.g. --scale 2")) return false;
+    auto factor = ParseUnsigned(value_);
+    if (!factor || *factor < 1 || *factor > 16)
+      return Fail("--scale takes 1 to 16, not \"" + std::string(value_) + "\"");
+    options().scale = static_cast<int>(*factor);
+    return true;
+  }
+
+  bool AspectOption() {
+    return Choose<Aspect>("4:3 or none", {{"4:3", Aspect::k4x3}, {"none", Aspect::kNone}},
+                          options().aspect);
+  }
+
+  bool ScalingOption() {
+    return Choose<Scaling>(
+        "sharp, nearest or smooth",
+        {{"sharp", Scaling::kSharp}, {"nearest", Scaling::kNearest}, {"smooth", Scaling::kSmooth}},
+        options().scaling);
+  }
+
+  bool Dots() { return Choose<int>("9 or 8", {{"9", 9}, {"8", 8}}, options().dots); }
+
+  bool GraphicsOption() {
+    return Choose<Graphics>("auto, sixel, kitty, iterm or blocks",
+                            {{"auto", Graphics::kAuto},
+                             {"sixel", Graphics::kSixel},
+                             {"kitty", Graphics::kKitty},
+                             {"iterm", Graphics::kIterm},
+                             {"blocks", Graphics::kBlocks}},
+                            options().graphics);
+  }
+
+  int argc_;
+  const char* const* argv_;
+  bool reads_folder_;
+  ParsedOptions parsed_;
+  bool folder_given_ = false;
+  int i_ = 1;
+  std::string_view name_, value_;
+  bool has_value_ = false;
+};
+
+}  // namespace
+
+ParsedOptions ParseHostOptions(int argc, const char* const* argv, bool reads_folder) {
+  return Parser(argc, argv, reads_folder).Run();
 }
 
 std::string HostOptionsHelp(bool reads_folder) {
