@@ -156,96 +156,127 @@ int Utf8Length(std::uint8_t lead) {
   return 0;
 }
 
-}  // namespace
+std::uint8_t Byte(std::string_view in, std::size_t i) {
+  return static_cast<std::uint8_t>(in[i]);
+}
 
-std::size_t KeyDecoder::DecodeOne(std::string_view in, std::vector<DecodedKey>& out) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(in[i]); };
-  const std::uint8_t first = byte(0);
-  if (first == kEsc) {
-    if (in.size() < 2) return 0;
-    const std::uint8_t second = byte(1);
-    if (second == '_') {
-      // An application program command (a graphics reply): up to ST.
-      const std::size_t end = in.find("\x1b\\", 2);
-      return end == std::string_view::npos ? 0 : end + 2;
+// A CSI's or SS3's parameters, from `i` on: a private marker ('<' of the
+// mouse, '?' of reports) first, then the first two numbers (the key or
+// button, the modifier). `end` is the index of the byte after them.
+struct Parameters {
+  char marker = 0;
+  int numbers[2] = {0, 0};
+  std::size_t end = 0;
+};
+
+Parameters ReadParameters(std::string_view in, std::size_t i) {
+  Parameters p;
+  int at = 0;
+  p.marker = i < in.size() && Byte(in, i) >= 0x3C && Byte(in, i) <= 0x3F ? in[i] : 0;
+  if (p.marker) ++i;
+  while (i < in.size() && Byte(in, i) >= 0x20 && Byte(in, i) <= 0x3F) {
+    const std::uint8_t b = Byte(in, i);
+    if (b >= '0' && b <= '9') {
+      if (at < 2) p.numbers[at] = std::min(p.numbers[at] * 10 + (b - '0'), 9999);
+    } else if (b == ';') {
+      ++at;
+    } else {
+      at = 2;
     }
-    if (second == '[' || second == 'O') {
-      // CSI: parameters 30h-3Fh, intermediates 20h-2Fh, a final 40h-7Eh.
-      // SS3: an optional modifier parameter, then a final.
-      std::size_t i = 2;
-      if (second == '[' && i < in.size() && in[i] == '[') {
-        // The Linux console's F1-F5: ESC [ [ A..E.
-        if (in.size() < 4) return 0;
-        const char f = in[3];
-        if (f >= 'A' && f <= 'E') PushExtended(out, static_cast<std::uint8_t>(kF1 + (f - 'A')));
-        return 4;
-      }
-      // The first two numbers (the key or button, the modifier); a private
-      // marker ('<' of the mouse, '?' of reports) first.
-      int numbers[2] = {0, 0};
-      int at = 0;
-      const char marker = i < in.size() && byte(i) >= 0x3C && byte(i) <= 0x3F ? in[i] : 0;
-      if (marker) ++i;
-      while (i < in.size() && byte(i) >= 0x20 && byte(i) <= 0x3F) {
-        if (byte(i) >= '0' && byte(i) <= '9') {
-          if (at < 2) numbers[at] = std::min(numbers[at] * 10 + (byte(i) - '0'), 9999);
-        } else if (byte(i) == ';') {
-          ++at;
-        } else {
-          at = 2;
-        }
-        ++i;
-      }
-      if (i >= in.size()) return 0;
-      const std::uint8_t final = byte(i);
-      if (final < 0x40 || final > 0x7E) {
-        // Not a sequence after all: the Esc stands alone.
-        PushAscii(out, kEsc);
-        return 1;
-      }
-      if (second == '[' && final == 'M' && i == 2) {
-        // A mouse report of the old kind: three bytes follow.
-        if (in.size() < 6) return 0;
-        PushMouse(out, byte(3) - 32);
-        return 6;
-      }
-      if (marker == '<') {
-        if (final == 'M') PushMouse(out, numbers[0]);
-      } else if (marker == 0) {
-        if (second == 'O' && final == 'M') {
-          PushKey(out, 13, 0x1C);  // keypad Enter in application mode
-        } else {
-          PushFinal(out, static_cast<char>(final), numbers[0],
-                    second == 'O' ? numbers[0] : numbers[1]);
-        }
-      }
-      return i + 1;
-    }
-    if (second == kEsc || second < 0x20 || second >= 0x7F) {
-      PushAscii(out, kEsc);  // the second byte starts something of its own
-      return 1;
-    }
-    if (PushAlt(out, second)) return 2;
+    ++i;
+  }
+  p.end = i;
+  return p;
+}
+
+// ESC [ or ESC O and what follows. CSI: parameters 30h-3Fh, intermediates
+// 20h-2Fh, a final 40h-7Eh. SS3: an optional modifier parameter, then a
+// final. The bytes used, 0 when the sequence is not complete yet.
+std::size_t DecodeSequence(std::string_view in, std::vector<DecodedKey>& out) {
+  const std::uint8_t second = Byte(in, 1);
+  if (second == '[' && in.size() > 2 && in[2] == '[') {
+    // The Linux console's F1-F5: ESC [ [ A..E.
+    if (in.size() < 4) return 0;
+    const char f = in[3];
+    if (f >= 'A' && f <= 'E') PushExtended(out, static_cast<std::uint8_t>(kF1 + (f - 'A')));
+    return 4;
+  }
+  const Parameters p = ReadParameters(in, 2);
+  const std::size_t i = p.end;
+  if (i >= in.size()) return 0;
+  const std::uint8_t final = Byte(in, i);
+  if (final < 0x40 || final > 0x7E) {
+    // Not a sequence after all: the Esc stands alone.
     PushAscii(out, kEsc);
     return 1;
   }
-  if (first < 0x80) {
-    PushAscii(out, first);
+  if (second == '[' && final == 'M' && i == 2) {
+    // A mouse report of the old kind: three bytes follow.
+    if (in.size() < 6) return 0;
+    PushMouse(out, Byte(in, 3) - 32);
+    return 6;
+  }
+  if (p.marker == '<') {
+    if (final == 'M') PushMouse(out, p.numbers[0]);
+  } else if (p.marker == 0) {
+    if (second == 'O' && final == 'M') {
+      PushKey(out, 13, 0x1C);  // keypad Enter in application mode
+    } else {
+      PushFinal(out, static_cast<char>(final), p.numbers[0],
+                second == 'O' ? p.numbers[0] : p.numbers[1]);
+    }
+  }
+  return i + 1;
+}
+
+// What starts with Esc: a sequence, an application program command, Alt
+// with a key, or the Esc key alone.
+std::size_t DecodeEscape(std::string_view in, std::vector<DecodedKey>& out) {
+  if (in.size() < 2) return 0;
+  const std::uint8_t second = Byte(in, 1);
+  if (second == '_') {
+    // An application program command (a graphics reply): up to ST.
+    const std::size_t end = in.find("\x1b\\", 2);
+    return end == std::string_view::npos ? 0 : end + 2;
+  }
+  if (second == '[' || second == 'O') return DecodeSequence(in, out);
+  if (second == kEsc || second < 0x20 || second >= 0x7F) {
+    PushAscii(out, kEsc);  // the second byte starts something of its own
     return 1;
   }
+  if (PushAlt(out, second)) return 2;
+  PushAscii(out, kEsc);
+  return 1;
+}
+
+// A UTF-8 character, as the code page's upper half types it.
+std::size_t DecodeUtf8(std::string_view in, std::vector<DecodedKey>& out) {
+  const std::uint8_t first = Byte(in, 0);
   const int length = Utf8Length(first);
   if (length == 0) return 1;  // not the start of a character: dropped
   char32_t cp = first & (0xFF >> (length + 1));
   for (int i = 1; i < length; ++i) {
     if (static_cast<std::size_t>(i) >= in.size()) return 0;
-    if ((byte(i) & 0xC0) != 0x80) return static_cast<std::size_t>(i);  // broken: dropped
-    cp = (cp << 6) | (byte(i) & 0x3F);
+    if ((Byte(in, i) & 0xC0) != 0x80) return static_cast<std::size_t>(i);  // broken: dropped
+    cp = (cp << 6) | (Byte(in, i) & 0x3F);
   }
   const int cp437 = platform::UnicodeToCp437(cp);
   // Only the upper half: the graphic characters of the control codes are
   // not keys a PC keyboard can type.
   if (cp437 >= 0x80) PushKey(out, static_cast<std::uint8_t>(cp437), 0);
   return static_cast<std::size_t>(length);
+}
+
+}  // namespace
+
+std::size_t KeyDecoder::DecodeOne(std::string_view in, std::vector<DecodedKey>& out) {
+  const std::uint8_t first = Byte(in, 0);
+  if (first == kEsc) return DecodeEscape(in, out);
+  if (first < 0x80) {
+    PushAscii(out, first);
+    return 1;
+  }
+  return DecodeUtf8(in, out);
 }
 
 void KeyDecoder::Feed(std::string_view bytes, std::uint64_t now_us, std::vector<DecodedKey>& out) {

@@ -129,6 +129,83 @@ extern "C" void OnSignal(int sig) {
   WakeFromSignalHandler();
 }
 
+// Every byte as it is typed, nothing echoed, no signals from the keys
+// (Ctrl-C is the program's break), no translation either way.
+struct termios RawMode(const struct termios& saved) {
+  struct termios raw = saved;
+  raw.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+// What puts the screen back as it was.
+std::string LeaveString(const TerminalInfo& info) {
+  // The mouse reports off too: the view of a small terminal turns them on.
+  std::string leave = info.reset_attributes + info.exit_acs + info.cursor_reset + info.show_cursor +
+                      "\x1b[?1006l\x1b[?1000l";
+  // Without an alternate screen the program's screen is cleared away, so
+  // that what follows the program starts on a clean one.
+  leave += info.leave_screen.empty() ? info.clear : info.leave_screen;
+  return leave;
+}
+
+// The size change, the continue, the stop and the faults caught, the
+// handlers there before kept.
+void CatchSignals() {
+  g_resized = 0;
+  g_continued = 0;
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int i = 0; i < kCaughtCount; ++i) ::sigaction(kCaught[i], &action, &g_previous[i]);
+  g_stop_action = action;
+  g_stop_action.sa_handler = OnStop;
+  ::sigaction(SIGTSTP, &g_stop_action, &g_previous_stop);
+  struct sigaction fatal {};
+  fatal.sa_handler = OnFatal;
+  sigemptyset(&fatal.sa_mask);
+  for (int i = 0; i < kFatalCount; ++i) ::sigaction(kFatal[i], &fatal, &g_previous_fatal[i]);
+}
+
+// Standard error on the terminal goes to a file while the screen is the
+// program's: `kept` is that file, `saved` the terminal.
+void KeepStandardError(int& kept, int& saved) {
+  if (!::isatty(STDERR_FILENO)) return;
+  FILE* file = std::tmpfile();
+  if (!file) return;
+  kept = ::dup(::fileno(file));
+  std::fclose(file);  // the file lives on in `kept`
+  saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  std::fflush(stderr);
+  ::dup2(kept, STDERR_FILENO);
+}
+
+// What EmergencyRestore needs, copied where it can reach it, and the exit
+// and std::terminate hooked to it (once).
+void ArmEmergency(int in_fd, int out_fd, const struct termios& saved, int saved_stderr,
+                  int kept_stderr, const std::string& leave) {
+  g_emergency.in_fd = in_fd;
+  g_emergency.out_fd = out_fd;
+  g_emergency.saved = saved;
+  g_emergency.saved_stderr = saved_stderr;
+  g_emergency.kept_stderr = kept_stderr;
+  g_emergency.leave_size = std::min(leave.size(), sizeof g_emergency.leave);
+  std::memcpy(g_emergency.leave, leave.data(), g_emergency.leave_size);
+  g_emergency.armed = 1;
+  static bool hooked = false;
+  if (!hooked) {
+    hooked = true;
+    std::atexit(EmergencyRestore);
+    g_previous_terminate = std::set_terminate(OnTerminate);
+  }
+}
+
 }  // namespace
 
 bool TerminalSession::Open(int in_fd, int out_fd, const TerminalInfo& info, std::string* error) {
@@ -150,69 +227,14 @@ bool TerminalSession::Open(int in_fd, int out_fd, const TerminalInfo& info, std:
   in_fd_ = in_fd;
   out_fd_ = out_fd;
 
-  // Every byte as it is typed, nothing echoed, no signals from the keys
-  // (Ctrl-C is the program's break), no translation either way.
-  raw_ = saved_;
-  raw_.c_iflag &=
-      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  raw_.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw_.c_cflag = (raw_.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
-  raw_.c_cc[VMIN] = 1;
-  raw_.c_cc[VTIME] = 0;
-
+  raw_ = RawMode(saved_);
   enter_ = info.enter_screen + info.hide_cursor + info.clear;
-  // The mouse reports off too: the view of a small terminal turns them on.
-  leave_ = info.reset_attributes + info.exit_acs + info.cursor_reset + info.show_cursor +
-           "\x1b[?1006l\x1b[?1000l";
-  // Without an alternate screen the program's screen is cleared away, so
-  // that what follows the program starts on a clean one.
-  leave_ += info.leave_screen.empty() ? info.clear : info.leave_screen;
-
-  g_resized = 0;
-  g_continued = 0;
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int i = 0; i < kCaughtCount; ++i) ::sigaction(kCaught[i], &action, &g_previous[i]);
-  g_stop_action = action;
-  g_stop_action.sa_handler = OnStop;
-  ::sigaction(SIGTSTP, &g_stop_action, &g_previous_stop);
-  struct sigaction fatal {};
-  fatal.sa_handler = OnFatal;
-  sigemptyset(&fatal.sa_mask);
-  for (int i = 0; i < kFatalCount; ++i) ::sigaction(kFatal[i], &fatal, &g_previous_fatal[i]);
-
+  leave_ = LeaveString(info);
+  CatchSignals();
   ::tcsetattr(in_fd_, TCSADRAIN, &raw_);
   open_ = true;
-
-  if (::isatty(STDERR_FILENO)) {
-    FILE* kept = std::tmpfile();
-    if (kept) {
-      kept_stderr_ = ::dup(::fileno(kept));
-      std::fclose(kept);  // the file lives on in kept_stderr_
-      saved_stderr_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-      std::fflush(stderr);
-      ::dup2(kept_stderr_, STDERR_FILENO);
-    }
-  }
-
-  g_emergency.in_fd = in_fd_;
-  g_emergency.out_fd = out_fd_;
-  g_emergency.saved = saved_;
-  g_emergency.saved_stderr = saved_stderr_;
-  g_emergency.kept_stderr = kept_stderr_;
-  g_emergency.leave_size = std::min(leave_.size(), sizeof g_emergency.leave);
-  std::memcpy(g_emergency.leave, leave_.data(), g_emergency.leave_size);
-  g_emergency.armed = 1;
-  static bool hooked = false;
-  if (!hooked) {
-    hooked = true;
-    std::atexit(EmergencyRestore);
-    g_previous_terminate = std::set_terminate(OnTerminate);
-  }
-
+  KeepStandardError(kept_stderr_, saved_stderr_);
+  ArmEmergency(in_fd_, out_fd_, saved_, saved_stderr_, kept_stderr_, leave_);
   Write(enter_);
   return true;
 }
