@@ -14,6 +14,7 @@
 #include "host/window/host_keys.h"
 #include "host/window/pictures_folder.h"
 #include "host/window/sdl_keys.h"
+#include "host/window/x11_errors.h"
 #include "platform/clock.h"
 
 namespace host::window {
@@ -153,6 +154,7 @@ bool WindowDisplay::Open(std::string* error) {
     return false;
   }
   SetIcon(window_);
+  KeepGoingOnGoneWindows();
   if (!SizeWindow(error) || !CreateRenderer(error)) {
     Close();
     return false;

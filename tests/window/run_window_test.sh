@@ -30,13 +30,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# On standard error, so that a failure inside $(...) is seen too.
 fail() {
-  echo "FAIL: $*"
+  echo "FAIL: $*" >&2
   for f in "$work"/live.err "$work"/break.err; do
-    [ -s "$f" ] && { echo "--- $f"; cat "$f"; }
+    [ -s "$f" ] && { echo "--- $f"; cat "$f"; } >&2
   done
   exit 1
 }
+# A step that fails without a message of its own (set -e) says which it was.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND exited $?" >&2' ERR
 
 # shellcheck source=tests/support/xvfb.sh
 source "$here/../support/xvfb.sh"

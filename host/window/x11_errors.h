@@ -1,0 +1,12 @@
+#pragma once
+// Xlib's own error handler ends the process on any error that reaches it.
+// An error about a window that has gone meanwhile (a race between a request
+// and a window's end, ours or another client's) is no reason to end the
+// program: it is said on standard error once and the run goes on.
+
+namespace host::window {
+
+// Installs the handler; only when SDL's video driver is X11.
+void KeepGoingOnGoneWindows();
+
+}  // namespace host::window
