@@ -45,12 +45,27 @@ bool HasDataFolder(const std::filesystem::path& start) {
   return false;
 }
 
-// A folder with no data folder holds no issue: say so and how to name one,
-// in place of the missing file's own line.
+// The sample issue installed beside the program (PREFIX/bin/magview,
+// PREFIX/share/kormalinta/issue1), or nothing when there is none.
+std::filesystem::path InstalledSampleIssue() {
+  std::error_code ec;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  const std::filesystem::path sample =
+      program.parent_path().parent_path() / "share" / "kormalinta" / "issue1";
+  return HasDataFolder(sample) ? sample : std::filesystem::path();
+}
+
+// A folder with no data folder holds no issue: say so and how to name one
+// (and where the sample issue is, for a first run), in place of the missing
+// file's own line.
 std::string Explain(const platform::ProgramHalt& halt, const std::filesystem::path& start) {
   if (halt.report.empty() || HasDataFolder(start)) return {};
-  return "no issue found in " + start.string() + " (it has no " + DataFolderName() +
-         " folder); name an issue's folder: magview DIR";
+  std::string line = "no issue found in " + start.string() + " (it has no " + DataFolderName() +
+                     " folder); name an issue's folder: magview DIR";
+  const std::filesystem::path sample = InstalledSampleIssue();
+  if (!sample.empty()) line += " (the sample issue: magview " + sample.string() + ")";
+  return line;
 }
 
 }  // namespace

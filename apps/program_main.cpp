@@ -209,9 +209,10 @@ platform::ProgramHalt RunBody(const ProgramInfo& program, const host::HostOption
     if (!better.empty()) halt.detail = std::move(better);
   }
   if (halt.exit_code == 124 && !options.keys_given) {
-    halt.detail =
-        "no keys to read: with --display=none keys come only from --keys, e.g. --keys \"down "
-        "enter esc\"";
+    halt.detail = std::string(
+                      "no keys to read: with --display=none keys come only from --keys, "
+                      "e.g. --keys \"") +
+                  program.example_keys + "\"";
   }
   return halt;
 }

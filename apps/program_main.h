@@ -23,6 +23,9 @@ struct ProgramInfo {
                          const std::filesystem::path& start_directory) = nullptr;
   // The program makes sound (magview's music); twister makes none.
   bool plays_sound = true;
+  // A key script that does something in this program, for the line that
+  // says --keys is needed.
+  const char* example_keys = "down enter esc";
 };
 
 int RunProgram(int argc, char** argv, const ProgramInfo& program);

@@ -18,6 +18,7 @@ constexpr char kAbout[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-  return apps::RunProgram(argc, argv,
-                          {"twister", &twister::RunTwister, false, kAbout, nullptr, false});
+  return apps::RunProgram(
+      argc, argv,
+      {"twister", &twister::RunTwister, false, kAbout, nullptr, false, "space space space"});
 }

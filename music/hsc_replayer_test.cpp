@@ -5,8 +5,8 @@
 #include <random>
 
 #include "music/hsc_format.h"
+#include "music/hsc_reference_for_tests.h"
 #include "music/hsc_song.h"
-#include "music/hsc_test_support.h"
 
 namespace music {
 namespace {

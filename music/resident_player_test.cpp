@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "music/hsc_format.h"
+#include "music/hsc_reference_for_tests.h"
 #include "music/hsc_replayer.h"
 #include "music/hsc_song.h"
-#include "music/hsc_test_support.h"
 #include "platform/clock.h"
 #include "platform/timer.h"
 #include "tests/support/test_machine.h"

@@ -62,6 +62,11 @@ TEST_F(FirstRun, SaysWhatToDo) {
        124,
        "magview: no keys to read: with --display=none keys come only from --keys, e.g. --keys "
        "\"down enter esc\"\n"},
+      {"twister headless with no keys",
+       {TWISTER_PATH, "--display=none"},
+       124,
+       "twister: no keys to read: with --display=none keys come only from --keys, e.g. --keys "
+       "\"space space space\"\n"},
       {"twister given a folder",
        {TWISTER_PATH, issue},
        64,

@@ -158,6 +158,96 @@ class MagviewTest : public ::testing::Test {
     return s;
   }
 
+  // The checks of the walk through the whole magazine, one step of it each.
+
+  // During the fade: 26 steps written by 1000 ms (one every 40 ms from 0).
+  void ExpectStartUpFading(const Snapshot& fading) const {
+    EXPECT_EQ(fading.event, "time");
+    EXPECT_EQ(fading.time_ms, 1000u);
+    Screen startup;
+    startup.Put(1, 1, "Inicializando  \xFE KORMALINTA \xFE .....", 0x07);
+    EXPECT_EQ(fading.text, startup.cells);
+    EXPECT_EQ(fading.font, font_);
+    Bytes faded = StandardTextDac();
+    for (int i = 0; i < 192; ++i) faded[i] = faded[i] > 26 ? faded[i] - 26 : 0;
+    EXPECT_EQ(fading.dac, faded);
+  }
+
+  // The intro picture with its own palette.
+  void ExpectIntroPicture(const Snapshot& intro) const {
+    EXPECT_EQ(intro.mode, 0x13);
+    EXPECT_EQ(intro.vram, picture_);
+    Bytes dac(768);
+    for (int i = 0; i < 768; ++i) dac[i] = palette_[i] >> 2;
+    EXPECT_EQ(intro.dac, dac);
+  }
+
+  // The menu, entry 1 highlighted, in the magazine font, cursor hidden.
+  void ExpectFirstMenu(const Snapshot& menu) const {
+    EXPECT_EQ(menu.key, "enter");
+    EXPECT_EQ(menu.time_ms, kMenuMs);
+    EXPECT_EQ(menu.mode, 3);
+    EXPECT_EQ(menu.text, Menu(1).cells);
+    EXPECT_EQ(menu.font, font_);
+    EXPECT_EQ(menu.dac, StandardTextDac());
+    EXPECT_EQ(menu.cursor_start, 0x26);
+    EXPECT_EQ(menu.music, "empty");  // nada.hsc does not exist: the reader runs silent
+  }
+
+  // Article A's two pages, at snapshots 3 and 4.
+  static void ExpectArticleA(const std::vector<Snapshot>& snaps) {
+    // Page 1: colours set by markers carry to the next line.
+    Screen page1 = Article("Ana", "Titulo A", 1, 2);
+    page1.Put(1, 2, "Amarillo ", 0x0E);
+    page1.Put(10, 2, "azul", 0x1E);
+    page1.Put(1, 3, "sigue", 0x1E);
+    for (int i = 1; i <= 21; ++i) page1.Put(1, 3 + i, "linea " + std::to_string(i), 0x1E);
+    EXPECT_EQ(snaps[3].key, "down");
+    EXPECT_EQ(snaps[3].text, page1.cells);
+
+    // Page 2 starts white on black again: lines 24..32.
+    Screen page2 = Article("Ana", "Titulo A", 2, 2);
+    for (int i = 22; i <= 30; ++i) page2.Put(1, 2 + i - 22, "linea " + std::to_string(i), 0x0F);
+    EXPECT_EQ(snaps[4].key, "esc");
+    EXPECT_EQ(snaps[4].text, page2.cells);
+  }
+
+  // Back in the menu, read anew; down, enter opens the second article; out
+  // of it to the menu again (snapshots 5 to 9).
+  void ExpectMenuAndArticleB(const std::vector<Snapshot>& snaps) const {
+    EXPECT_EQ(snaps[5].key, "down");
+    EXPECT_EQ(snaps[5].text, Menu(1).cells);
+    EXPECT_EQ(snaps[6].key, "enter");
+    EXPECT_EQ(snaps[6].text, Menu(2).cells);
+    Screen b = Article("Bea", "B", 1, 1);
+    b.Put(1, 2, "solo", 0x0F);
+    EXPECT_EQ(snaps[7].key, "up");
+    EXPECT_EQ(snaps[7].text, b.cells);
+    EXPECT_EQ(snaps[8].key, "esc");
+    EXPECT_EQ(snaps[8].text, b.cells);  // a one-page article: up draws page 1 again
+
+    EXPECT_EQ(snaps[9].key, "esc");
+    EXPECT_EQ(snaps[9].text, Menu(1).cells);
+  }
+
+  // Shut-down: closing lines in the standard font, visible cursor.
+  void ExpectShutDown(const Snapshot& end, const Snapshot& last_menu) const {
+    EXPECT_EQ(end.event, "exit");
+    EXPECT_EQ(end.exit_code, 0);
+    EXPECT_EQ(end.time_ms, last_menu.time_ms + kShutDownMs);
+    Screen closing;
+    closing.Put(1, 1, "KORMALINTA #2", 0x07);
+    closing.Put(1, 2, std::string(13, '\xFA'), 0x07);
+    EXPECT_EQ(end.text, closing.cells);
+    EXPECT_EQ(end.cursor_row, 3);
+    EXPECT_EQ(end.cursor_col, 1);
+    EXPECT_EQ(end.cursor_start, 5);
+    EXPECT_EQ(end.cursor_end, 6);
+    EXPECT_EQ(end.dac, StandardTextDac());
+    Bytes builtin(platform::BuiltInFont8x16().begin(), platform::BuiltInFont8x16().end());
+    EXPECT_EQ(end.font, builtin);
+  }
+
   fs::path dir_;
   Bytes font_, contents_, picture_, palette_;
 };
@@ -172,84 +262,12 @@ TEST_F(MagviewTest, AWalkThroughTheWholeMagazine) {
 
   std::vector<Snapshot> snaps = ReadSnapshots(dir_ / "snaps");
   ASSERT_EQ(snaps.size(), 11u);
-
-  // During the fade: 26 steps written by 1000 ms (one every 40 ms from 0).
-  const Snapshot& fading = snaps[0];
-  EXPECT_EQ(fading.event, "time");
-  EXPECT_EQ(fading.time_ms, 1000u);
-  Screen startup;
-  startup.Put(1, 1, "Inicializando  \xFE KORMALINTA \xFE .....", 0x07);
-  EXPECT_EQ(fading.text, startup.cells);
-  EXPECT_EQ(fading.font, font_);
-  Bytes faded = StandardTextDac();
-  for (int i = 0; i < 192; ++i) faded[i] = faded[i] > 26 ? faded[i] - 26 : 0;
-  EXPECT_EQ(fading.dac, faded);
-
-  // The intro picture with its own palette.
-  const Snapshot& intro = snaps[1];
-  EXPECT_EQ(intro.mode, 0x13);
-  EXPECT_EQ(intro.vram, picture_);
-  Bytes dac(768);
-  for (int i = 0; i < 768; ++i) dac[i] = palette_[i] >> 2;
-  EXPECT_EQ(intro.dac, dac);
-
-  // The menu, entry 1 highlighted, in the magazine font, cursor hidden.
-  const Snapshot& menu = snaps[2];
-  EXPECT_EQ(menu.key, "enter");
-  EXPECT_EQ(menu.time_ms, kMenuMs);
-  EXPECT_EQ(menu.mode, 3);
-  EXPECT_EQ(menu.text, Menu(1).cells);
-  EXPECT_EQ(menu.font, font_);
-  EXPECT_EQ(menu.dac, StandardTextDac());
-  EXPECT_EQ(menu.cursor_start, 0x26);
-  EXPECT_EQ(menu.music, "empty");  // nada.hsc does not exist: the reader runs silent
-
-  // Article A, page 1: colours set by markers carry to the next line.
-  Screen page1 = Article("Ana", "Titulo A", 1, 2);
-  page1.Put(1, 2, "Amarillo ", 0x0E);
-  page1.Put(10, 2, "azul", 0x1E);
-  page1.Put(1, 3, "sigue", 0x1E);
-  for (int i = 1; i <= 21; ++i) page1.Put(1, 3 + i, "linea " + std::to_string(i), 0x1E);
-  EXPECT_EQ(snaps[3].key, "down");
-  EXPECT_EQ(snaps[3].text, page1.cells);
-
-  // Page 2 starts white on black again: lines 24..32.
-  Screen page2 = Article("Ana", "Titulo A", 2, 2);
-  for (int i = 22; i <= 30; ++i) page2.Put(1, 2 + i - 22, "linea " + std::to_string(i), 0x0F);
-  EXPECT_EQ(snaps[4].key, "esc");
-  EXPECT_EQ(snaps[4].text, page2.cells);
-
-  // Back in the menu, read anew; down, enter opens the second article.
-  EXPECT_EQ(snaps[5].key, "down");
-  EXPECT_EQ(snaps[5].text, Menu(1).cells);
-  EXPECT_EQ(snaps[6].key, "enter");
-  EXPECT_EQ(snaps[6].text, Menu(2).cells);
-  Screen b = Article("Bea", "B", 1, 1);
-  b.Put(1, 2, "solo", 0x0F);
-  EXPECT_EQ(snaps[7].key, "up");
-  EXPECT_EQ(snaps[7].text, b.cells);
-  EXPECT_EQ(snaps[8].key, "esc");
-  EXPECT_EQ(snaps[8].text, b.cells);  // a one-page article: up draws page 1 again
-
-  EXPECT_EQ(snaps[9].key, "esc");
-  EXPECT_EQ(snaps[9].text, Menu(1).cells);
-
-  // Shut-down: closing lines in the standard font, visible cursor.
-  const Snapshot& end = snaps[10];
-  EXPECT_EQ(end.event, "exit");
-  EXPECT_EQ(end.exit_code, 0);
-  EXPECT_EQ(end.time_ms, snaps[9].time_ms + kShutDownMs);
-  Screen closing;
-  closing.Put(1, 1, "KORMALINTA #2", 0x07);
-  closing.Put(1, 2, std::string(13, '\xFA'), 0x07);
-  EXPECT_EQ(end.text, closing.cells);
-  EXPECT_EQ(end.cursor_row, 3);
-  EXPECT_EQ(end.cursor_col, 1);
-  EXPECT_EQ(end.cursor_start, 5);
-  EXPECT_EQ(end.cursor_end, 6);
-  EXPECT_EQ(end.dac, StandardTextDac());
-  Bytes builtin(platform::BuiltInFont8x16().begin(), platform::BuiltInFont8x16().end());
-  EXPECT_EQ(end.font, builtin);
+  ExpectStartUpFading(snaps[0]);
+  ExpectIntroPicture(snaps[1]);
+  ExpectFirstMenu(snaps[2]);
+  ExpectArticleA(snaps);
+  ExpectMenuAndArticleB(snaps);
+  ExpectShutDown(snaps[10], snaps[9]);
 }
 
 TEST_F(MagviewTest, EscAtTheFirstMenuGoesStraightToShutDown) {

@@ -368,23 +368,21 @@ std::uint8_t Volume(int attenuation_steps) {
   return static_cast<std::uint8_t>(kEffectVolume | (attenuation_steps & 15));
 }
 
-Pattern Compose(const Section& s) {
-  Pattern p;
-  p.rows = s.rows;
+// The section's chords, one a bar, which must fill its rows.
+std::vector<Chord> ParseChords(const Section& s) {
   std::vector<Chord> chords;
-  {
-    std::istringstream in{std::string(s.chords)};
-    std::string name;
-    while (in >> name) chords.push_back(ParseChord(name));
-    if (static_cast<int>(chords.size()) * 16 != s.rows)
-      throw std::runtime_error(std::string("chords do not fill ") + s.name);
-  }
-  const int bars = s.rows / 16;
+  std::istringstream in{std::string(s.chords)};
+  std::string name;
+  while (in >> name) chords.push_back(ParseChord(name));
+  if (static_cast<int>(chords.size()) * 16 != s.rows)
+    throw std::runtime_error(std::string("chords do not fill ") + s.name);
+  return chords;
+}
 
-  std::vector<NoteEvent> lead;
-  if (s.lead) lead = ParseMelody(s.lead, s.rows);
-  for (const NoteEvent& e : lead) p.Put(e.row, 0, e.pitch);
-
+// Channel 1: an echo of the lead three rows on, its harmony a third below,
+// or an arpeggio of each bar's chord.
+void PutSecond(Pattern& p, const Section& s, const std::vector<Chord>& chords,
+               const std::vector<NoteEvent>& lead) {
   switch (s.second) {
     case Second::kNone:
       break;
@@ -396,111 +394,133 @@ Pattern Compose(const Section& s) {
         p.Put(e.row, 1, e.pitch == kRest ? kRest : ThirdBelow(e.pitch));
       break;
     case Second::kArp:
-      for (int bar = 0; bar < bars; ++bar) {
+      for (std::size_t bar = 0; bar < chords.size(); ++bar) {
         const Chord& c = chords[bar];
         int root = AtOrAbove(c.root, 57);  // A3..G#4
         const int steps[4] = {root, AtOrAbove(c.tones[1], root), AtOrAbove(c.tones[2], root),
                               root + 12};
         // Sixteenths when there is no lead, eighths under one.
         int every = lead.empty() ? 1 : 2;
-        for (int i = 0, r = 0; r < 16; r += every, ++i) p.Put(bar * 16 + r, 1, steps[i % 4]);
+        for (int i = 0, r = 0; r < 16; r += every, ++i)
+          p.Put(static_cast<int>(bar) * 16 + r, 1, steps[i % 4]);
       }
       break;
   }
+}
 
-  for (int bar = 0; bar < bars; ++bar) {
-    const Chord& c = chords[bar];
-    const int root = BassRoot(c), fifth = AtOrAbove(c.tones[2], root);
-    const int at = bar * 16;
-    switch (s.bass) {
-      case Bass::kLong:
-        p.Put(at, 2, root);
-        p.Put(at + 8, 2, fifth);
-        break;
-      case Bass::kEighths:
-        for (int r = 0; r < 16; r += 2) p.Put(at + r, 2, (r == 6 || r == 14) ? root + 12 : root);
-        break;
-      case Bass::kDrive: {
-        const int rows[] = {0, 3, 6, 8, 11, 14};
-        const int notes[] = {root, root, root + 12, root, fifth, root + 12};
-        for (int i = 0; i < 6; ++i) p.Put(at + rows[i], 2, notes[i]);
-        break;
+// Channel 2 in the bar at row `at`: the bass on the chord's root and fifth.
+void PutBass(Pattern& p, Bass bass, const Chord& c, int at) {
+  const int root = BassRoot(c), fifth = AtOrAbove(c.tones[2], root);
+  switch (bass) {
+    case Bass::kLong:
+      p.Put(at, 2, root);
+      p.Put(at + 8, 2, fifth);
+      break;
+    case Bass::kEighths:
+      for (int r = 0; r < 16; r += 2) p.Put(at + r, 2, (r == 6 || r == 14) ? root + 12 : root);
+      break;
+    case Bass::kDrive: {
+      const int rows[] = {0, 3, 6, 8, 11, 14};
+      const int notes[] = {root, root, root + 12, root, fifth, root + 12};
+      for (int i = 0; i < 6; ++i) p.Put(at + rows[i], 2, notes[i]);
+      break;
+    }
+  }
+}
+
+// Channels 3-5 in the bar at row `at`: the chord held, or in short stabs.
+void PutPad(Pattern& p, Pad pad, const Chord& c, int at) {
+  const std::array<int, 3> chord = PadVoicing(c);
+  switch (pad) {
+    case Pad::kNone:
+      break;
+    case Pad::kHold:
+      for (int v = 0; v < 3; ++v) p.Put(at, 3 + v, chord[v]);
+      break;
+    case Pad::kStabs:
+      for (int r : {0, 6, 10}) {
+        for (int v = 0; v < 3; ++v) {
+          p.Put(at + r, 3 + v, chord[v]);
+          p.Put(at + r + 3, 3 + v, kRest);
+        }
       }
-    }
-    const std::array<int, 3> chord = PadVoicing(c);
-    switch (s.pad) {
-      case Pad::kNone:
-        break;
-      case Pad::kHold:
-        for (int v = 0; v < 3; ++v) p.Put(at, 3 + v, chord[v]);
-        break;
-      case Pad::kStabs:
-        for (int r : {0, 6, 10}) {
-          for (int v = 0; v < 3; ++v) {
-            p.Put(at + r, 3 + v, chord[v]);
-            p.Put(at + r + 3, 3 + v, kRest);
-          }
-        }
-        break;
-    }
+      break;
   }
+}
 
+// Channels 6-8 (kick, snare, hi-hat) in bar `bar` of `bars`; the last bar of
+// a section with a fill gives its snare to the fill.
+void PutDrumBar(Pattern& p, const Section& s, int bar, int bars) {
   const int kick = Pitch("E2"), snare = Pitch("G3"), hat = Pitch("C6");
-  const bool fill = s.fill;
-  for (int bar = 0; bar < bars; ++bar) {
-    const int at = bar * 16;
-    const bool fill_bar = fill && bar == bars - 1;
-    auto hats = [&](int step, int from) {
-      for (int r = from; r < 16; r += step) p.Put(at + r, 8, hat, Volume(r % 4 == 0 ? 3 : 8));
-    };
-    switch (s.drums) {
-      case Drums::kNone:
-        break;
-      case Drums::kHats:
-        hats(2, 0);
-        break;
-      case Drums::kBasic:
-        p.Put(at, 6, kick);
-        p.Put(at + 8, 6, kick);
-        if (bar % 2 == 1) p.Put(at + 10, 6, kick);
-        if (!fill_bar) {
-          p.Put(at + 4, 7, snare);
-          p.Put(at + 12, 7, snare);
-        }
-        hats(2, 0);
-        break;
-      case Drums::kFour:
-        for (int r : {0, 4, 8, 12}) p.Put(at + r, 6, kick);
-        if (!fill_bar) {
-          p.Put(at + 4, 7, snare);
-          p.Put(at + 12, 7, snare);
-          p.Put(at + 15, 7, snare, Volume(10));  // ghost note
-        }
-        for (int r = 0; r < 16; ++r) p.Put(at + r, 8, hat, Volume(r % 4 == 2 ? 1 : 9));
-        break;
-      case Drums::kHalf:
-        p.Put(at, 6, kick);
-        if (bar % 2 == 1) p.Put(at + 6, 6, kick);
-        if (!fill_bar) p.Put(at + 8, 7, snare);
-        hats(4, 0);
-        break;
-      case Drums::kBuildKick:
-        for (int r : {0, 4, 8, 12}) p.Put(at + r, 6, kick);
-        break;
-      case Drums::kBuildRoll:
-        for (int r : {0, 4, 8, 12}) p.Put(at + r, 6, kick);
-        // Eighths, then sixteenths, ever louder.
-        for (int r = 0; r < 16; r += (bar == 0 ? 2 : 1)) {
-          int steps = 12 - (bar * 16 + r) * 12 / s.rows;
-          p.Put(at + r, 7, snare, Volume(steps));
-        }
-        break;
-    }
-    if (fill_bar) {
-      const int rows[] = {4, 6, 8, 9, 10, 11, 12, 13, 14, 15};
-      for (int i = 0; i < 10; ++i) p.Put(at + rows[i], 7, snare, Volume(9 - i));
-    }
+  const int at = bar * 16;
+  const bool fill_bar = s.fill && bar == bars - 1;
+  auto hats = [&](int step, int from) {
+    for (int r = from; r < 16; r += step) p.Put(at + r, 8, hat, Volume(r % 4 == 0 ? 3 : 8));
+  };
+  switch (s.drums) {
+    case Drums::kNone:
+      break;
+    case Drums::kHats:
+      hats(2, 0);
+      break;
+    case Drums::kBasic:
+      p.Put(at, 6, kick);
+      p.Put(at + 8, 6, kick);
+      if (bar % 2 == 1) p.Put(at + 10, 6, kick);
+      if (!fill_bar) {
+        p.Put(at + 4, 7, snare);
+        p.Put(at + 12, 7, snare);
+      }
+      hats(2, 0);
+      break;
+    case Drums::kFour:
+      for (int r : {0, 4, 8, 12}) p.Put(at + r, 6, kick);
+      if (!fill_bar) {
+        p.Put(at + 4, 7, snare);
+        p.Put(at + 12, 7, snare);
+        p.Put(at + 15, 7, snare, Volume(10));  // ghost note
+      }
+      for (int r = 0; r < 16; ++r) p.Put(at + r, 8, hat, Volume(r % 4 == 2 ? 1 : 9));
+      break;
+    case Drums::kHalf:
+      p.Put(at, 6, kick);
+      if (bar % 2 == 1) p.Put(at + 6, 6, kick);
+      if (!fill_bar) p.Put(at + 8, 7, snare);
+      hats(4, 0);
+      break;
+    case Drums::kBuildKick:
+      for (int r : {0, 4, 8, 12}) p.Put(at + r, 6, kick);
+      break;
+    case Drums::kBuildRoll:
+      for (int r : {0, 4, 8, 12}) p.Put(at + r, 6, kick);
+      // Eighths, then sixteenths, ever louder.
+      for (int r = 0; r < 16; r += (bar == 0 ? 2 : 1)) {
+        int steps = 12 - (bar * 16 + r) * 12 / s.rows;
+        p.Put(at + r, 7, snare, Volume(steps));
+      }
+      break;
   }
+  if (fill_bar) {
+    const int rows[] = {4, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+    for (int i = 0; i < 10; ++i) p.Put(at + rows[i], 7, snare, Volume(9 - i));
+  }
+}
+
+Pattern Compose(const Section& s) {
+  Pattern p;
+  p.rows = s.rows;
+  const std::vector<Chord> chords = ParseChords(s);
+  const int bars = s.rows / 16;
+
+  std::vector<NoteEvent> lead;
+  if (s.lead) lead = ParseMelody(s.lead, s.rows);
+  for (const NoteEvent& e : lead) p.Put(e.row, 0, e.pitch);
+  PutSecond(p, s, chords, lead);
+  for (int bar = 0; bar < bars; ++bar) {
+    PutBass(p, s.bass, chords[bar], bar * 16);
+    PutPad(p, s.pad, chords[bar], bar * 16);
+  }
+  for (int bar = 0; bar < bars; ++bar) PutDrumBar(p, s, bar, bars);
 
   if (s.rows < 64) {
     // The pattern ends early: a break on its last row.

@@ -136,11 +136,18 @@ class Parser {
     return true;
   }
 
-  bool Help() { return options().help = true; }
-  bool Version() { return options().version = true; }
-  bool Png() { return options().png = true; }
-  bool Mute() { return options().mute = true; }
-  bool Fullscreen() { return options().fullscreen = true; }
+  // A flag: `--help=x` is refused rather than taken as --help.
+  bool Flag(bool& field) {
+    if (has_value_) {
+      return Fail(std::string(name_) + " takes no value, not \"" + std::string(value_) + "\"");
+    }
+    return field = true;
+  }
+  bool Help() { return Flag(options().help); }
+  bool Version() { return Flag(options().version); }
+  bool Png() { return Flag(options().png); }
+  bool Mute() { return Flag(options().mute); }
+  bool Fullscreen() { return Flag(options().fullscreen); }
 
   bool DisplayOption() {
     return Choose<Display>(
@@ -209,7 +216,8 @@ class Parser {
   bool Heap() {
     if (!NeedValue("a number of bytes")) return false;
     auto bytes = ParseUnsigned(value_);
-    if (!bytes || *bytes > 640 * 1024) return Fail("--heap takes 0 to 655360 bytes");
+    if (!bytes || *bytes > 640 * 1024)
+      return Fail("--heap takes 0 to 655360 bytes, not \"" + std::string(value_) + "\"");
     options().heap_bytes = static_cast<std::uint32_t>(*bytes);
     return true;
   }
@@ -217,7 +225,8 @@ class Parser {
   bool Scale() {
     if (!NeedValue("a whole number, e.g. --scale 2")) return false;
     auto factor = ParseUnsigned(value_);
-    if (!factor || *factor < 1 || *factor > 16) return Fail("--scale takes 1 to 16");
+    if (!factor || *factor < 1 || *factor > 16)
+      return Fail("--scale takes 1 to 16, not \"" + std::string(value_) + "\"");
     options().scale = static_cast<int>(*factor);
     return true;
   }

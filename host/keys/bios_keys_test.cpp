@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 namespace host::keys {
 namespace {
 
@@ -20,13 +22,32 @@ Modifiers ModifiersOf(int bits) {
   return m;
 }
 
-TEST(BiosKeys, KeysWithModifiersGiveTheBiosCodes) {
-  struct Case {
-    KeyCode code;
-    int mod;
-    Kind kind;
-    std::uint16_t word;  // scan << 8 | character (for kText: the scan code alone)
-  } cases[] = {
+struct KeyCase {
+  KeyCode code;
+  int mod;
+  Kind kind;
+  std::uint16_t word;  // scan << 8 | character (for kText: the scan code alone)
+};
+
+// Each key with its modifiers gives the action and BIOS key of its case.
+void ExpectBiosCodes(std::initializer_list<KeyCase> cases) {
+  for (const KeyCase& c : cases) {
+    const KeyAction action = TranslateKeyDown(c.code, ModifiersOf(c.mod));
+    const std::string what =
+        "key " + std::to_string(static_cast<int>(c.code)) + " mod " + std::to_string(c.mod);
+    EXPECT_EQ(action.kind, c.kind) << what;
+    EXPECT_EQ(action.key.scan, c.word >> 8) << what;
+    if (c.kind != Kind::kText) {
+      EXPECT_EQ(action.key.character, c.word & 0xFF) << what;
+    }
+    if (c.kind == Kind::kKey) {
+      EXPECT_FALSE(action.key.name.empty()) << what;
+    }
+  }
+}
+
+TEST(BiosKeys, EditingAndFunctionKeysGiveTheBiosCodes) {
+  ExpectBiosCodes({
       {KeyCode::kReturn, 0, Kind::kKey, 0x1C0D},
       {KeyCode::kKpEnter, 0, Kind::kKey, 0x1C0D},
       {KeyCode::kReturn, kCtrl, Kind::kKey, 0x1C0A},
@@ -50,12 +71,22 @@ TEST(BiosKeys, KeysWithModifiersGiveTheBiosCodes) {
       {KeyCode::kF1, kShift, Kind::kKey, 0x5400},
       {KeyCode::kF5, kCtrl, Kind::kKey, 0x6200},
       {KeyCode::kF10, kLeftAlt, Kind::kKey, 0x7100},
-      // Alt + letter, ], = : extended keys with the key's own scan code.
+  });
+}
+
+// Alt + letter, ], = : extended keys with the key's own scan code.
+TEST(BiosKeys, AltWithATypingKeyGivesAnExtendedKey) {
+  ExpectBiosCodes({
       {KeyCode::kX, kLeftAlt, Kind::kKey, 0x2D00},
       {KeyCode::kRightbracket, kLeftAlt, Kind::kKey, 0x1B00},
       {KeyCode::kEquals, kLeftAlt, Kind::kKey, 0x0D00},
       {KeyCode::k1, kLeftAlt, Kind::kKey, 0x7800},
-      // Alt wins over Ctrl and Shift; Ctrl over Shift.
+  });
+}
+
+// Alt wins over Ctrl and Shift; Ctrl over Shift.
+TEST(BiosKeys, AltWinsOverCtrlAndShiftAndCtrlOverShift) {
+  ExpectBiosCodes({
       {KeyCode::kA, kLeftAlt | kCtrl | kShift, Kind::kKey, 0x1E00},
       {KeyCode::kA, kCtrl | kShift, Kind::kKey, 0x1E01},
       {KeyCode::kZ, kCtrl, Kind::kKey, 0x2C1A},
@@ -63,44 +94,51 @@ TEST(BiosKeys, KeysWithModifiersGiveTheBiosCodes) {
       {KeyCode::k6, kCtrl, Kind::kKey, 0x071E},
       {KeyCode::k2, kCtrl, Kind::kKey, 0x0300},
       {KeyCode::k1, kCtrl, Kind::kNone, 0},
-      // Typing keys take their character from text input.
+  });
+}
+
+// Typing keys take their character from text input.
+TEST(BiosKeys, TypingKeysTakeTheirCharacterFromTextInput) {
+  ExpectBiosCodes({
       {KeyCode::kA, 0, Kind::kText, 0x1E00},
       {KeyCode::kA, kShift, Kind::kText, 0x1E00},
       {KeyCode::kSemicolon, 0, Kind::kText, 0x2700},
       {KeyCode::kSpace, 0, Kind::kText, 0x3900},
       {KeyCode::kNonusbackslash, 0, Kind::kText, 0x5600},
-      // Right Alt may be AltGr: text when it types any, else the Alt code.
+  });
+}
+
+// Right Alt may be AltGr: text when it types any, else the Alt code.
+TEST(BiosKeys, RightAltMayBeAltGr) {
+  ExpectBiosCodes({
       {KeyCode::k2, kRightAlt, Kind::kTextOrKey, 0x7900},
       {KeyCode::kQ, kRightAlt, Kind::kTextOrKey, 0x1000},
       {KeyCode::kF2, kRightAlt, Kind::kKey, 0x6900},
-      // The keypad: Num Lock (or Shift without it) gives digits.
+  });
+}
+
+// The keypad: Num Lock (or Shift without it) gives digits.
+TEST(BiosKeys, TheKeypadGivesDigitsWithNumLockOrShift) {
+  ExpectBiosCodes({
       {KeyCode::kKp8, 0, Kind::kKey, 0x4800},
       {KeyCode::kKp8, kNumLock, Kind::kText, 0x4800},
       {KeyCode::kKp8, kNumLock | kShift, Kind::kKey, 0x4800},
       {KeyCode::kKp3, kShift, Kind::kText, 0x5100},
       {KeyCode::kKpPeriod, 0, Kind::kKey, 0x5300},
       {KeyCode::kKpMinus, 0, Kind::kText, 0x4A00},
-      // Breaks, full screen, and keys the BIOS has no code for.
+  });
+}
+
+// Breaks, full screen, and keys the BIOS has no code for.
+TEST(BiosKeys, BreaksFullScreenAndKeysWithoutABiosCode) {
+  ExpectBiosCodes({
       {KeyCode::kPause, kCtrl, Kind::kBreak, 0},
       {KeyCode::kC, kCtrl, Kind::kBreak, 0},
       {KeyCode::kReturn, kLeftAlt, Kind::kToggleFullscreen, 0},
       {KeyCode::kKpEnter, kRightAlt, Kind::kToggleFullscreen, 0},
       {KeyCode::kLshift, kShift, Kind::kNone, 0},
       {KeyCode::kPause, 0, Kind::kNone, 0},
-  };
-  for (const Case& c : cases) {
-    const KeyAction action = TranslateKeyDown(c.code, ModifiersOf(c.mod));
-    const std::string what =
-        "key " + std::to_string(static_cast<int>(c.code)) + " mod " + std::to_string(c.mod);
-    EXPECT_EQ(action.kind, c.kind) << what;
-    EXPECT_EQ(action.key.scan, c.word >> 8) << what;
-    if (c.kind != Kind::kText) {
-      EXPECT_EQ(action.key.character, c.word & 0xFF) << what;
-    }
-    if (c.kind == Kind::kKey) {
-      EXPECT_FALSE(action.key.name.empty()) << what;
-    }
-  }
+  });
 }
 
 TEST(BiosKeys, TextReachesTheProgramInCodePage437) {

@@ -68,6 +68,10 @@ out=$(run "$root/usr/bin/magview" --display=none --keys "$walk" "$issue" 2>"$wor
 rc=$?
 [ "$rc" -eq 0 ] || fail "magview on the unpacked sample issue: exit code $rc: $(cat "$work/walk.err")"
 grep -q "KORMALINTA #2" <<<"$out" || fail "magview: no closing screen in its output"
+# A first run in a folder with no issue names the sample issue beside it.
+run "$root/usr/bin/magview" --display=none >/dev/null 2>"$work/first.err"
+grep -qF "(the sample issue: magview $issue)" "$work/first.err" ||
+  fail "magview in an empty folder does not name the sample issue: $(cat "$work/first.err")"
 
 for page in magview twister magtool; do
   file=$root/usr/share/man/man1/$page.1.gz

@@ -8,7 +8,7 @@
 #include "reader/page_viewer.h"
 #include "tests/support/test_machine.h"
 #include "tools/magtool/article.h"
-#include "tools/magtool/test_support.h"
+#include "tools/magtool/issue_copy_for_tests.h"
 
 namespace magtool {
 namespace {

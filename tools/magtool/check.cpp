@@ -30,7 +30,10 @@ CheckReport Checker::Run() {
 
 CheckReport CheckIssue(const fs::path& directory, const CheckOptions& options) {
   std::error_code ec;
-  if (!fs::is_directory(directory, ec)) throw Error(directory.string() + ": not a directory");
+  if (!fs::is_directory(directory, ec)) {
+    throw Error(directory.string() +
+                (fs::exists(directory, ec) ? ": not a folder" : ": no such folder"));
+  }
   fs::directory_iterator probe(directory, ec);
   if (ec) throw Error(directory.string() + ": cannot be read (" + ec.message() + ")");
   if (!options.executable.empty() && !fs::is_regular_file(options.executable, ec))

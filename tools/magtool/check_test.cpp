@@ -6,8 +6,8 @@
 
 #include "tests/support/process.h"
 #include "tools/magtool/check.h"
+#include "tools/magtool/issue_copy_for_tests.h"
 #include "tools/magtool/packer.h"
-#include "tools/magtool/test_support.h"
 
 namespace magtool {
 namespace {

@@ -188,6 +188,127 @@ std::string Asset(std::string_view name) {
   return asset->Text();
 }
 
+// What there is to show: the articles, their titles and their pages, read by
+// the reader.
+struct IssueContents {
+  int count = 0;
+  std::vector<int> pages;
+  std::vector<std::string> titles;
+};
+
+IssueContents ReadContents(const fs::path& issue) {
+  IssueContents contents;
+  BootSession(issue);
+  auto halt = RunGuarded([&] {
+    reader::ResetMagazineIndex();
+    reader::ReadIndex(reader::IndexFileName);
+    for (int k = 1; k <= reader::MagazineIndex.articleCount; ++k) {
+      static reader::Article article;
+      reader::LoadArticle(reader::MagazineIndex.articles[k].fileName.view(), article);
+      contents.pages.push_back(std::max<int>(1, article.pageCount));
+    }
+  });
+  if (halt)
+    throw Error("magview stops on this issue (" + halt->report + " " + halt->detail +
+                "): run magtool check " + issue.string());
+  contents.count = reader::MagazineIndex.articleCount;
+  for (int k = 1; k <= contents.count; ++k) {
+    std::string title = Cp437ToUtf8(reader::MagazineIndex.articles[k].menuTitle.view());
+    const auto first = title.find_first_not_of(' '), last = title.find_last_not_of(' ');
+    title = first == std::string::npos ? std::string() : title.substr(first, last - first + 1);
+    contents.titles.push_back(
+        title.empty() ? Cp437ToUtf8(reader::MagazineIndex.articles[k].fileName.view()) : title);
+  }
+  return contents;
+}
+
+// The screens of one walk through the whole issue, by label ("menu",
+// "article K page P"), and the closing screen.
+struct WalkScreens {
+  std::map<std::string, ScreenImage> screens;
+  ScreenImage closing;
+};
+
+// One walk through the whole issue: the menu, every page of every article,
+// and out; the screen at each key read is recorded. (After an article the
+// menu starts again at its first entry.)
+WalkScreens WalkThrough(const fs::path& issue, const IssueContents& contents) {
+  const int count = contents.count;
+  std::vector<std::string> tokens, labels;
+  for (int k = 1; k <= count; ++k) {
+    for (int d = 1; d < k; ++d) tokens.push_back("down"), labels.emplace_back();
+    tokens.push_back("enter"), labels.push_back(k == 1 ? "menu" : "");
+    for (int p = 1; p <= contents.pages[k - 1]; ++p) {
+      tokens.push_back(p < contents.pages[k - 1] ? "down" : "esc");
+      labels.push_back("article " + std::to_string(k) + " page " + std::to_string(p));
+    }
+  }
+  tokens.push_back("esc"), labels.push_back(count == 0 ? "menu" : "");
+  std::string script;
+  for (const std::string& t : tokens) script += t + " ";
+  host::KeyScriptResult keys = host::ParseKeyScript(script);
+
+  WalkScreens walk;
+  host::SnapshotWriter no_snapshots;
+  host::WavWriter no_audio;
+  RecordingHost recorder(std::move(keys.keys), labels, no_snapshots, no_audio, walk.screens);
+  BootSession(issue, {}, &recorder);
+  recorder.AfterBoot();
+  auto halt = RunGuarded([] { reader::RunMagazine(); });
+  music::PlayerStop();
+  if (halt)
+    throw Error("magview stopped while showing the issue (" + halt->report + " " + halt->detail +
+                ")");
+  walk.closing = RecordingHost::Shown();
+  return walk;
+}
+
+// The text of every screen beside the canvas: the menu, each article (its
+// pages in a <details>), the closing screen. Counts the pages in `result`.
+std::string IssueAsText(const IssueContents& contents, const WalkScreens& walk,
+                        ExportResult& result) {
+  auto pre = [](const ScreenImage& s) {
+    return "<pre lang=\"es\">" + Html(TextOf(s)) + "</pre>\n";
+  };
+  const std::vector<int>& pages = contents.pages;
+  std::string text =
+      "<main id=\"text\" class=\"text\" aria-label=\"The issue as text\">\n"
+      "<h1>The issue as text</h1>\n"
+      "<section id=\"text-menu\"><h2>Contents</h2>\n" +
+      pre(walk.screens.at("menu")) + "</section>\n";
+  for (int k = 1; k <= contents.count; ++k) {
+    text += "<details id=\"text-article-" + std::to_string(k) + "\"><summary>" + std::to_string(k) +
+            ". " + Html(contents.titles[k - 1]) + " (" + Counted(pages[k - 1], "page", "pages") +
+            ")</summary>\n";
+    for (int p = 1; p <= pages[k - 1]; ++p) {
+      const std::string page = "Page " + std::to_string(p) + " of " + std::to_string(pages[k - 1]);
+      text += "<section aria-label=\"" + page + "\"><h3>" + page + "</h3>\n" +
+              pre(walk.screens.at("article " + std::to_string(k) + " page " + std::to_string(p))) +
+              "</section>\n";
+    }
+    text += "</details>\n";
+    result.pages += pages[k - 1];
+  }
+  text += "<section id=\"text-closing\"><h2>The closing screen</h2>\n" + pre(walk.closing) +
+          "</section>\n</main>\n";
+  return text;
+}
+
+// The page with the issue's text in it, the other pages and scripts, and
+// the marker that says the folder is an export.
+void WriteSite(OutputFolder& folder, const std::string& text) {
+  std::string index = Replace(Asset("index.html"), "<script src=\"issue-data.js\">",
+                              text + "<script src=\"issue-data.js\">");
+  index = Replace(std::move(index), "aria-label=\"The magazine's screen\"",
+                  "role=\"img\" aria-label=\"The magazine's screen; its text is below, in "
+                  "&quot;The issue as text&quot;\" aria-describedby=\"text\"");
+  folder.Write("index.html", index);
+  for (const char* name :
+       {"twister.html", "kormalinta.js", "kormalinta.css", "magview.js", "twister.js"})
+    folder.Write(name, Asset(name));
+  folder.Write(kMarkerFile, std::string("made by magtool export html\n"));
+}
+
 }  // namespace
 
 bool HaveWebEdition() {
@@ -210,104 +331,16 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
   // not replace or hold what it is made from.
   OutputFolder folder(out_abs, IssueDataFolders(issue));
 
-  // What there is to show: the articles and their pages, read by the reader.
   say("reading the issue");
-  BootSession(issue);
-  std::vector<int> pages;
-  auto halt = RunGuarded([&] {
-    reader::ResetMagazineIndex();
-    reader::ReadIndex(reader::IndexFileName);
-    for (int k = 1; k <= reader::MagazineIndex.articleCount; ++k) {
-      static reader::Article article;
-      reader::LoadArticle(reader::MagazineIndex.articles[k].fileName.view(), article);
-      pages.push_back(std::max<int>(1, article.pageCount));
-    }
-  });
-  if (halt)
-    throw Error("magview stops on this issue (" + halt->report + " " + halt->detail +
-                "): run magtool check " + issue.string());
-  const int count = reader::MagazineIndex.articleCount;
-  std::vector<std::string> titles;
-  for (int k = 1; k <= count; ++k) {
-    std::string title = Cp437ToUtf8(reader::MagazineIndex.articles[k].menuTitle.view());
-    const auto first = title.find_first_not_of(' '), last = title.find_last_not_of(' ');
-    title = first == std::string::npos ? std::string() : title.substr(first, last - first + 1);
-    titles.push_back(title.empty() ? Cp437ToUtf8(reader::MagazineIndex.articles[k].fileName.view())
-                                   : title);
-  }
-
-  // One walk through the whole issue: the menu, every page of every
-  // article, and out; the screen at each key read is recorded.
-  // (After an article the menu starts again at its first entry.)
-  std::vector<std::string> tokens, labels;
-  for (int k = 1; k <= count; ++k) {
-    for (int d = 1; d < k; ++d) tokens.push_back("down"), labels.emplace_back();
-    tokens.push_back("enter"), labels.push_back(k == 1 ? "menu" : "");
-    for (int p = 1; p <= pages[k - 1]; ++p) {
-      tokens.push_back(p < pages[k - 1] ? "down" : "esc");
-      labels.push_back("article " + std::to_string(k) + " page " + std::to_string(p));
-    }
-  }
-  tokens.push_back("esc"), labels.push_back(count == 0 ? "menu" : "");
-  std::string script;
-  for (const std::string& t : tokens) script += t + " ";
-  host::KeyScriptResult keys = host::ParseKeyScript(script);
-
-  say("running the reader over " + Counted(count, "article", "articles"));
-  std::map<std::string, ScreenImage> screens;
-  host::SnapshotWriter no_snapshots;
-  host::WavWriter no_audio;
-  RecordingHost recorder(std::move(keys.keys), labels, no_snapshots, no_audio, screens);
-  BootSession(issue, {}, &recorder);
-  recorder.AfterBoot();
-  halt = RunGuarded([] { reader::RunMagazine(); });
-  music::PlayerStop();
-  if (halt)
-    throw Error("magview stopped while showing the issue (" + halt->report + " " + halt->detail +
-                ")");
-  const ScreenImage closing = RecordingHost::Shown();
+  const IssueContents contents = ReadContents(issue);
+  say("running the reader over " + Counted(contents.count, "article", "articles"));
+  const WalkScreens walk = WalkThrough(issue, contents);
 
   ExportResult result;
-  result.articles = count;
+  result.articles = contents.count;
   say("writing the site");
   folder.Write("issue-data.js", PackIssue(issue, result));
-
-  // The text of every screen beside the canvas: the menu, each article
-  // (its pages in a <details>), the closing screen.
-  auto pre = [](const ScreenImage& s) {
-    return "<pre lang=\"es\">" + Html(TextOf(s)) + "</pre>\n";
-  };
-  std::string text =
-      "<main id=\"text\" class=\"text\" aria-label=\"The issue as text\">\n"
-      "<h1>The issue as text</h1>\n"
-      "<section id=\"text-menu\"><h2>Contents</h2>\n" +
-      pre(screens.at("menu")) + "</section>\n";
-  for (int k = 1; k <= count; ++k) {
-    text += "<details id=\"text-article-" + std::to_string(k) + "\"><summary>" + std::to_string(k) +
-            ". " + Html(titles[k - 1]) + " (" + Counted(pages[k - 1], "page", "pages") +
-            ")</summary>\n";
-    for (int p = 1; p <= pages[k - 1]; ++p) {
-      const std::string page = "Page " + std::to_string(p) + " of " + std::to_string(pages[k - 1]);
-      text += "<section aria-label=\"" + page + "\"><h3>" + page + "</h3>\n" +
-              pre(screens.at("article " + std::to_string(k) + " page " + std::to_string(p))) +
-              "</section>\n";
-    }
-    text += "</details>\n";
-    result.pages += pages[k - 1];
-  }
-  text += "<section id=\"text-closing\"><h2>The closing screen</h2>\n" + pre(closing) +
-          "</section>\n</main>\n";
-
-  std::string index = Replace(Asset("index.html"), "<script src=\"issue-data.js\">",
-                              text + "<script src=\"issue-data.js\">");
-  index = Replace(std::move(index), "aria-label=\"The magazine's screen\"",
-                  "role=\"img\" aria-label=\"The magazine's screen; its text is below, in "
-                  "&quot;The issue as text&quot;\" aria-describedby=\"text\"");
-  folder.Write("index.html", index);
-  for (const char* name :
-       {"twister.html", "kormalinta.js", "kormalinta.css", "magview.js", "twister.js"})
-    folder.Write(name, Asset(name));
-  folder.Write(kMarkerFile, std::string("made by magtool export html\n"));
+  WriteSite(folder, IssueAsText(contents, walk, result));
   folder.Commit();
   return result;
 }

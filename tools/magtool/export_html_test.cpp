@@ -5,7 +5,7 @@
 #include "tests/support/process.h"
 #include "tests/support/snapshot_reader.h"
 #include "tools/magtool/export_html.h"
-#include "tools/magtool/test_support.h"
+#include "tools/magtool/issue_copy_for_tests.h"
 
 namespace magtool {
 namespace {

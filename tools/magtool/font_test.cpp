@@ -6,7 +6,7 @@
 #include "platform/cp437.h"
 #include "platform/video_bios.h"
 #include "tools/magtool/font.h"
-#include "tools/magtool/test_support.h"
+#include "tools/magtool/issue_copy_for_tests.h"
 
 namespace magtool {
 namespace {

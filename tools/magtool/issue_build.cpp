@@ -118,61 +118,63 @@ void CheckDosNames(const std::vector<std::string>& lines, const fs::path& source
   }
 }
 
-}  // namespace
-
-bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions& options,
-                Diagnostics& diagnostics) {
-  auto say = [&](const std::string& line) {
-    if (options.say) options.say(line);
-  };
-  std::error_code ec;
-  if (!fs::is_directory(source, ec)) throw Error(source.string() + ": not a directory");
-  const fs::path index_source = source / kIndexFile;
-  if (!fs::is_regular_file(index_source, ec))
-    throw Error(index_source.string() + ": no index source");
-  std::vector<fs::path> inputs{index_source};
+// One build of res2/: where it reads, what it has read and made, what it
+// found wrong.
+struct Build {
+  const fs::path& source;
+  const fs::path& out;
+  const BuildOptions& options;
+  std::vector<fs::path> inputs;
   std::vector<Output> outputs;
   Diagnostics found;
 
-  // The index: each line to code page 437, CR LF line ends.
+  void Say(const std::string& line) const {
+    if (options.say) options.say(line);
+  }
+};
+
+// The names the reader takes from the index.
+struct IndexNames {
+  std::vector<std::string> articles;
+  std::string intro;
+  std::string music;
+};
+
+// The index: each line to code page 437, CR LF line ends.
+void EncodeIndex(Build& build, const fs::path& index_source) {
   std::string index;
-  {
-    const std::vector<std::string> lines = SourceLines(ReadTextFile(index_source));
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-      index += PlainLineToCp437(lines[n], kIndexFile, static_cast<int>(n) + 1, found) + "\r\n";
-    }
-    CheckDosNames(lines, source, found);
+  const std::vector<std::string> lines = SourceLines(ReadTextFile(index_source));
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    index += PlainLineToCp437(lines[n], kIndexFile, static_cast<int>(n) + 1, build.found) + "\r\n";
   }
-  if (found.HasErrors()) {
-    diagnostics.Append(found);
-    return false;
-  }
-  outputs.push_back({kIndexFile, Bytes(index.begin(), index.end())});
+  CheckDosNames(lines, build.source, build.found);
+  build.outputs.push_back({kIndexFile, Bytes(index.begin(), index.end())});
+}
 
-  // What the reader takes from it.
-  std::vector<std::string> article_names;
-  std::string intro_name, music_name;
-  {
-    Sandbox sandbox;
-    sandbox.Put(kIndexFile, outputs.back().bytes);
-    sandbox.Boot();
-    auto halt = RunGuarded([] {
-      reader::ResetMagazineIndex();
-      reader::ReadIndex(reader::IndexFileName);
-    });
-    if (halt) throw Error("the reader cannot read the index: " + halt->detail);
-    for (int k = 1; k <= reader::MagazineIndex.articleCount; ++k)
-      article_names.push_back(reader::MagazineIndex.articles[k].fileName.str());
-    intro_name = reader::MagazineIndex.introPicture.str();
-    music_name = reader::MagazineIndex.musicModule.str();
-  }
+// What the reader takes from the encoded index, read by the reader itself.
+IndexNames ReadIndexNames(const Bytes& index) {
+  IndexNames names;
+  Sandbox sandbox;
+  sandbox.Put(kIndexFile, index);
+  sandbox.Boot();
+  auto halt = RunGuarded([] {
+    reader::ResetMagazineIndex();
+    reader::ReadIndex(reader::IndexFileName);
+  });
+  if (halt) throw Error("the reader cannot read the index: " + halt->detail);
+  for (int k = 1; k <= reader::MagazineIndex.articleCount; ++k)
+    names.articles.push_back(reader::MagazineIndex.articles[k].fileName.str());
+  names.intro = reader::MagazineIndex.introPicture.str();
+  names.music = reader::MagazineIndex.musicModule.str();
+  return names;
+}
 
-  // Every name the index gives is held to the reader's rule before any
-  // source is looked for by it or anything is written: none may leave the
-  // data folder.
-  std::vector<std::string> named = article_names;
-  named.push_back(intro_name);
-  named.push_back(music_name);
+// Every name the index gives is held to the reader's rule before any source
+// is looked for by it or anything is written: none may leave the data folder.
+void CheckNamesStayInside(const IndexNames& names, Diagnostics& found) {
+  std::vector<std::string> named = names.articles;
+  named.push_back(names.intro);
+  named.push_back(names.music);
   for (const std::string& name : named) {
     const std::string problem = name.empty() ? std::string() : DataNameProblem(name);
     if (!problem.empty()) {
@@ -181,64 +183,70 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
                       "): the reader refuses it as \"path not found\"");
     }
   }
-  if (found.HasErrors()) {
-    diagnostics.Append(found);
-    return false;
-  }
+}
 
-  // Articles.
+// Each listed article from articles/ (its own name, or its stem with .txt);
+// the .txt files there that the index does not list are left out, with a
+// warning.
+void EncodeArticles(Build& build, const std::vector<std::string>& article_names) {
   std::set<std::string> used;
-  const fs::path articles = source / "articles";
+  const fs::path articles = build.source / "articles";
   for (std::size_t k = 0; k < article_names.size(); ++k) {
     const std::string& name = article_names[k];
     if (name.empty()) {
-      found.Error(kIndexFile, 0, 0, "article " + std::to_string(k + 1) + " has no file name");
+      build.found.Error(kIndexFile, 0, 0, "article " + std::to_string(k + 1) + " has no file name");
       continue;
     }
     if (used.contains(Lower(name))) continue;
     std::optional<fs::path> path = FindIgnoringCase(articles, name);
     if (!path) path = FindIgnoringCase(articles, Stem(name) + ".txt");
     if (!path) {
-      found.Error(
+      build.found.Error(
           kIndexFile, 0, 0,
           "lists " + Cp437ToUtf8(name) + ", but there is no articles/" + Lower(Cp437ToUtf8(name)));
       continue;
     }
     used.insert(Lower(path->filename().string()));
     used.insert(Lower(name));
-    inputs.push_back(*path);
+    build.inputs.push_back(*path);
     const EncodedArticle article =
-        EncodeArticle(ReadTextFile(*path), "articles/" + path->filename().string(), found);
+        EncodeArticle(ReadTextFile(*path), "articles/" + path->filename().string(), build.found);
     if (article.bytes.empty()) continue;
-    say(name + ": " + std::to_string(article.body_lines) + " lines, " +
-        std::to_string(article.pages) + " page" + (article.pages == 1 ? "" : "s"));
-    outputs.push_back({name, Bytes(article.bytes.begin(), article.bytes.end())});
+    build.Say(name + ": " + std::to_string(article.body_lines) + " lines, " +
+              std::to_string(article.pages) + " page" + (article.pages == 1 ? "" : "s"));
+    build.outputs.push_back({name, Bytes(article.bytes.begin(), article.bytes.end())});
   }
+  std::error_code ec;
   if (fs::is_directory(articles, ec)) {
     for (const auto& entry : fs::directory_iterator(articles, ec)) {
       const std::string file = entry.path().filename().string();
       if (entry.path().extension() == ".txt" && !used.contains(Lower(file)))
-        found.Warning("articles/" + file, 0, 0, "not listed in kormalin.ini: left out");
+        build.found.Warning("articles/" + file, 0, 0, "not listed in kormalin.ini: left out");
     }
   }
+}
 
-  // The contents screen.
+// The contents screen: from text and colours, from an ANSI file, or as the
+// 4000 bytes themselves, the first of these that is among the sources.
+void MakeScreen(Build& build) {
+  const fs::path& source = build.source;
+  Diagnostics& found = build.found;
   std::optional<ScreenImage> screen;
   if (auto text = FindIgnoringCase(source, "contents.txt")) {
     const std::optional<fs::path> colours = FindIgnoringCase(source, "contents.colours");
     if (!colours)
       found.Error("contents.txt", 0, 0, "no contents.colours beside it");
     else {
-      inputs.push_back(*text);
-      inputs.push_back(*colours);
+      build.inputs.push_back(*text);
+      build.inputs.push_back(*colours);
       screen = ImportText(ReadTextFile(*text), ReadTextFile(*colours), "contents.txt",
                           "contents.colours", found);
     }
   } else if (auto ans = FindIgnoringCase(source, "contents.ans")) {
-    inputs.push_back(*ans);
+    build.inputs.push_back(*ans);
     screen = ImportAnsi(ReadTextFile(*ans), "contents.ans", found);
   } else if (auto bin = FindIgnoringCase(source, kScreenFile)) {
-    inputs.push_back(*bin);
+    build.inputs.push_back(*bin);
     const Bytes raw = ReadFile(*bin);
     if (raw.size() != kScreenBytes)
       found.Error(kScreenFile, 0, 0, "not 4000 bytes");
@@ -251,77 +259,118 @@ bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions&
         source.string(), 0, 0,
         "no contents screen: contents.txt and contents.colours, contents.ans or kormali2.bin");
   }
-  if (screen) outputs.push_back({kScreenFile, Bytes(screen->begin(), screen->end())});
+  if (screen) build.outputs.push_back({kScreenFile, Bytes(screen->begin(), screen->end())});
+}
 
-  // The intro picture.
-  if (!intro_name.empty()) {
-    if (auto png = FindIgnoringCase(source, Stem(intro_name) + ".png")) {
-      inputs.push_back(*png);
-      const ConvertedPicture picture = ConvertToPicture(ReadPng(*png), options.picture);
-      const PcxFile pcx = EncodePcx(picture.picture);
-      say(intro_name + ": " + std::to_string(picture.colours) + " colours" +
-          (picture.quantised ? " (reduced)" : "") + ", " + std::to_string(pcx.pixel_data_size) +
-          " bytes of coded pixels");
-      if (pcx.pixel_data_size > 65535)
-        found.Warning(
-            png->filename().string(), 0, 0,
-            std::to_string(pcx.pixel_data_size) +
-                " bytes of coded pixels: over the 65535 the original program read in one go");
-      outputs.push_back({intro_name, pcx.bytes});
-    } else if (auto pcx = FindIgnoringCase(source, intro_name)) {
-      inputs.push_back(*pcx);
-      outputs.push_back({intro_name, ReadFile(*pcx)});
-    } else {
-      found.Error(kIndexFile, 0, 0,
-                  "the intro picture " + Cp437ToUtf8(intro_name) + " has no source: " +
-                      Stem(Cp437ToUtf8(intro_name)) + ".png or " + Cp437ToUtf8(intro_name));
-    }
+// The intro picture: converted from its PNG, or its PCX as it is.
+void MakeIntroPicture(Build& build, const std::string& intro_name) {
+  if (intro_name.empty()) return;
+  if (auto png = FindIgnoringCase(build.source, Stem(intro_name) + ".png")) {
+    build.inputs.push_back(*png);
+    const ConvertedPicture picture = ConvertToPicture(ReadPng(*png), build.options.picture);
+    const PcxFile pcx = EncodePcx(picture.picture);
+    build.Say(intro_name + ": " + std::to_string(picture.colours) + " colours" +
+              (picture.quantised ? " (reduced)" : "") + ", " + std::to_string(pcx.pixel_data_size) +
+              " bytes of coded pixels");
+    if (pcx.pixel_data_size > 65535)
+      build.found.Warning(
+          png->filename().string(), 0, 0,
+          std::to_string(pcx.pixel_data_size) +
+              " bytes of coded pixels: over the 65535 the original program read in one go");
+    build.outputs.push_back({intro_name, pcx.bytes});
+  } else if (auto pcx = FindIgnoringCase(build.source, intro_name)) {
+    build.inputs.push_back(*pcx);
+    build.outputs.push_back({intro_name, ReadFile(*pcx)});
+  } else {
+    build.found.Error(kIndexFile, 0, 0,
+                      "the intro picture " + Cp437ToUtf8(intro_name) + " has no source: " +
+                          Stem(Cp437ToUtf8(intro_name)) + ".png or " + Cp437ToUtf8(intro_name));
   }
+}
 
-  // The font, when it is made here.
+// The font, when it is made here: the first of the font sources found, or
+// else the one already in the output folder.
+void MakeFont(Build& build) {
   bool font_made = false;
   for (const char* candidate : {"fe_8x16.psf", "fe_8x16.psf.gz", "fe_8x16.bdf", "fe_8x16.fnt"}) {
-    auto path = FindIgnoringCase(source, candidate);
+    auto path = FindIgnoringCase(build.source, candidate);
     if (!path || font_made) continue;
-    inputs.push_back(*path);
+    build.inputs.push_back(*path);
     Bytes bytes = ReadFile(*path);
     if (std::string(candidate).ends_with(".fnt")) {
-      outputs.push_back({kFontFile, bytes});
+      build.outputs.push_back({kFontFile, bytes});
     } else {
       const FontConversion font =
           ConvertToCodePage437({ParseConsoleFont(bytes, path->filename().string())});
-      say(kFontFile + ": " + std::to_string(font.found) + " characters, " +
-          std::to_string(font.substituted) + " substituted, " + std::to_string(font.blank) +
-          " blank");
-      outputs.push_back({kFontFile, font.font});
+      build.Say(kFontFile + ": " + std::to_string(font.found) + " characters, " +
+                std::to_string(font.substituted) + " substituted, " + std::to_string(font.blank) +
+                " blank");
+      build.outputs.push_back({kFontFile, font.font});
     }
     font_made = true;
   }
-  if (!font_made && !fs::exists(out / "res2" / kFontFile, ec))
-    found.Error(source.string(), 0, 0,
-                "no font: put fe_8x16.psf, .psf.gz, .bdf or .fnt among the sources, or a "
-                "4096-byte " +
-                    kFontFile + " into " + (out / "res2").string());
+  std::error_code ec;
+  if (!font_made && !fs::exists(build.out / "res2" / kFontFile, ec))
+    build.found.Error(build.source.string(), 0, 0,
+                      "no font: put fe_8x16.psf, .psf.gz, .bdf or .fnt among the sources, or a "
+                      "4096-byte " +
+                          kFontFile + " into " + (build.out / "res2").string());
+}
 
-  // The music, when its module is among the sources.
-  if (!music_name.empty()) {
-    if (auto module = FindIgnoringCase(source, music_name)) {
-      inputs.push_back(*module);
-      outputs.push_back({music_name, ReadFile(*module)});
-    } else if (!FindIgnoringCase(out / "res2", music_name)) {
-      found.Warning(kIndexFile, 0, 0,
-                    "no music module " + Cp437ToUtf8(music_name) + ": the issue runs silent");
-    }
+// The music, when its module is among the sources (copied as it is).
+void CopyMusic(Build& build, const std::string& music_name) {
+  if (music_name.empty()) return;
+  if (auto module = FindIgnoringCase(build.source, music_name)) {
+    build.inputs.push_back(*module);
+    build.outputs.push_back({music_name, ReadFile(*module)});
+  } else if (!FindIgnoringCase(build.out / "res2", music_name)) {
+    build.found.Warning(kIndexFile, 0, 0,
+                        "no music module " + Cp437ToUtf8(music_name) + ": the issue runs silent");
   }
+}
 
-  diagnostics.Append(found);
-  if (found.HasErrors()) return false;
-  // res2/ is made anew beside the old one, with the files of the old one
-  // this build does not make, and put in its place when complete.
-  OutputFolder res2(out / "res2", inputs);
-  for (const Output& o : outputs) res2.Write(o.name, o.bytes);
+// res2/ is made anew beside the old one, with the files of the old one this
+// build does not make, and put in its place when complete.
+void WriteOutputs(const Build& build) {
+  OutputFolder res2(build.out / "res2", build.inputs);
+  for (const Output& o : build.outputs) res2.Write(o.name, o.bytes);
   res2.KeepTheRest();
   res2.Commit();
+}
+
+}  // namespace
+
+bool BuildIssue(const fs::path& source, const fs::path& out, const BuildOptions& options,
+                Diagnostics& diagnostics) {
+  std::error_code ec;
+  if (!fs::is_directory(source, ec)) {
+    throw Error(source.string() + (fs::exists(source, ec) ? ": not a folder" : ": no such folder"));
+  }
+  const fs::path index_source = source / kIndexFile;
+  if (!fs::is_regular_file(index_source, ec))
+    throw Error(index_source.string() + ": no index source");
+  Build build{source, out, options, {index_source}, {}, {}};
+
+  EncodeIndex(build, index_source);
+  if (build.found.HasErrors()) {
+    diagnostics.Append(build.found);
+    return false;
+  }
+  const IndexNames names = ReadIndexNames(build.outputs.back().bytes);
+  CheckNamesStayInside(names, build.found);
+  if (build.found.HasErrors()) {
+    diagnostics.Append(build.found);
+    return false;
+  }
+  EncodeArticles(build, names.articles);
+  MakeScreen(build);
+  MakeIntroPicture(build, names.intro);
+  MakeFont(build);
+  CopyMusic(build, names.music);
+
+  diagnostics.Append(build.found);
+  if (build.found.HasErrors()) return false;
+  WriteOutputs(build);
   return true;
 }
 
@@ -513,7 +562,7 @@ void WriteTemplateReadme(const fs::path& dir, const std::string& name) {
       dir / "README.txt",
       name +
           "\n\n"
-          "res2/   the issue as magview reads it (magview -C THIS-FOLDER)\n"
+          "res2/   the issue as magview reads it (magview THIS-FOLDER)\n"
           "src/    its sources: edit these, then run\n"
           "          magtool build src .     to make res2/ again\n"
           "          magtool check .         to see what the reader would hit\n"

@@ -6,7 +6,7 @@
 #include "tests/support/process.h"
 #include "tools/magtool/check.h"
 #include "tools/magtool/issue_build.h"
-#include "tools/magtool/test_support.h"
+#include "tools/magtool/issue_copy_for_tests.h"
 
 namespace magtool {
 namespace {

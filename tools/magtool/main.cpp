@@ -19,6 +19,9 @@ namespace {
 
 // A bad command line: exit code 64, as magview's and twister's.
 constexpr int kExitUsage = 64;
+// magtool itself is broken (its command table cannot be made): 70, the
+// usual code of an internal error.
+constexpr int kExitSoftware = 70;
 
 std::string SubcommandNames(const CLI::App& app) {
   std::string names;
@@ -58,10 +61,9 @@ std::string CheckSubcommandWords(CLI::App& app, int argc, char** argv) {
   }
 }
 
-}  // namespace
-
-// Only std::bad_alloc, while the command table is made, can leave main.
-int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
+// The program: every subcommand of commands/commands.h with its options
+// and help, then the one the command line asks for; the exit status.
+int RunMagtool(int argc, char** argv) {
   using namespace magtool;
   CLI::App app{
       "magtool: make, check, pack and publish an issue of the disk magazine.\n"
@@ -76,7 +78,8 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   app.set_version_flag("--version", std::string("magtool ") + kormalinta::kVersion);
   app.footer(
       "Exit codes: 0 done, 1 problems found or an error in the input, 2 check cannot read the\n"
-      "folder, 64 a bad command line (an unknown subcommand or option, a missing argument).");
+      "folder, 64 a bad command line (an unknown subcommand or option, a missing argument),\n"
+      "70 magtool itself is broken.");
 
   if (const std::string wrong = CheckSubcommandWords(app, argc, argv); !wrong.empty()) {
     Note(wrong);
@@ -115,4 +118,28 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     if (status == 0) status = 1;
   }
   return status;
+}
+
+}  // namespace
+
+// What RunMagtool does not catch is reported here without building a
+// message (memory may have run out): CLI11 refusing the command table while
+// it is set up (an option or subcommand added twice, a bad name), which is
+// magtool's own fault, and a failure while an error is reported.
+int main(int argc, char** argv) {
+  try {
+    return RunMagtool(argc, argv);
+  } catch (const CLI::Error& e) {
+    std::fprintf(stderr, "magtool: broken: its command line cannot be set up: %s\n", e.what());
+    return kExitSoftware;
+  } catch (const std::bad_alloc&) {
+    std::fputs("magtool: out of memory\n", stderr);
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "magtool: unexpected failure: %s\n", e.what());
+    return 1;
+  } catch (...) {
+    std::fputs("magtool: unexpected failure\n", stderr);
+    return 1;
+  }
 }

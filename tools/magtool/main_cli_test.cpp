@@ -6,12 +6,27 @@
 
 #include "kormalinta/version.h"
 #include "tests/support/process.h"
-#include "tools/magtool/test_support.h"
+#include "tools/magtool/issue_copy_for_tests.h"
 
 namespace magtool {
 namespace {
 
 using testsupport::RunProcess;
+
+// Columns of UTF-8 text: its bytes that start a character.
+std::size_t Columns(const std::string& line) {
+  std::size_t n = 0;
+  for (unsigned char c : line) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// Every line of a help within 80 columns.
+void ExpectFits(const std::string& help, const std::string& what) {
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(Columns(line), 80u) << what << ": " << line;
+  }
+}
 
 TEST(Cli, EverySubcommandHasHelp) {
   const std::vector<std::vector<std::string>> commands = {{"check"},
@@ -37,25 +52,16 @@ TEST(Cli, EverySubcommandHasHelp) {
     argv.push_back("--help");
     const auto r = RunProcess(argv);
     EXPECT_EQ(r.exit_code, 0) << command.back();
-    EXPECT_NE(r.out.find("Usage"), std::string::npos) << command.back() << ": " << r.out;
+    EXPECT_NE(r.out.find("\nUsage: magtool "), std::string::npos)
+        << command.back() << ": " << r.out;
+    ExpectFits(r.out, command.back());
     EXPECT_NE(r.out.find(command.back()), std::string::npos) << command.back();
   }
 }
 
-// Columns of UTF-8 text: its bytes that start a character.
-std::size_t Columns(const std::string& line) {
-  std::size_t n = 0;
-  for (unsigned char c : line) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
 TEST(Cli, HelpFitsIn80Columns) {
   for (const char* ask : {"--help", "--help-all"}) {
-    const auto r = RunProcess({MAGTOOL_PATH, ask});
-    std::istringstream lines(r.out);
-    for (std::string line; std::getline(lines, line);) {
-      EXPECT_LE(Columns(line), 80u) << ask << ": " << line;
-    }
+    ExpectFits(RunProcess({MAGTOOL_PATH, ask}).out, ask);
   }
 }
 
@@ -79,6 +85,18 @@ TEST(Cli, UsageErrorsExit64AndNameTheBadWord) {
     const auto r = RunProcess(argv);
     EXPECT_EQ(r.exit_code, 64) << c.says;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+TEST(Cli, CheckOfWhatIsNoFolderExits2AndSaysWhich) {
+  TempDir dir;
+  testing::WriteBytes(dir.path() / "a-file", "x");
+  const std::pair<fs::path, std::string> cases[] = {{dir.path() / "nope", ": no such folder"},
+                                                    {dir.path() / "a-file", ": not a folder"}};
+  for (const auto& [path, says] : cases) {
+    const auto r = RunProcess({MAGTOOL_PATH, "check", path.string()});
+    EXPECT_EQ(r.exit_code, 2) << path;
+    EXPECT_EQ(r.err, "magtool: " + path.string() + says + "\n");
   }
 }
 

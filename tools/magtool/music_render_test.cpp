@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "music/resident_player.h"
+#include "tools/magtool/issue_copy_for_tests.h"
 #include "tools/magtool/music_render.h"
-#include "tools/magtool/test_support.h"
 
 namespace magtool {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "platform/dos_file.h"
 #include "reader/data_directory.h"
-#include "tools/magtool/test_support.h"
+#include "tools/magtool/issue_copy_for_tests.h"
 
 namespace magtool {
 namespace {

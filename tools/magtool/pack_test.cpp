@@ -5,9 +5,9 @@
 #include "tests/support/process.h"
 #include "tests/support/random_bytes.h"
 #include "tests/support/snapshot_reader.h"
+#include "tools/magtool/issue_copy_for_tests.h"
 #include "tools/magtool/packer.h"
 #include "tools/magtool/pcx.h"
-#include "tools/magtool/test_support.h"
 #include "vga/packed_resources.h"
 
 namespace magtool {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <random>
 
+#include "tools/magtool/issue_copy_for_tests.h"
 #include "tools/magtool/pcx.h"
-#include "tools/magtool/test_support.h"
 
 namespace magtool {
 namespace {

@@ -43,193 +43,243 @@ ScreenImage BlankScreen(std::uint8_t attribute) {
   return s;
 }
 
-ScreenImage ImportAnsi(std::string_view ans, const std::string& name, Diagnostics& diagnostics) {
-  ScreenImage s = BlankScreen();
-  int row = 0, col = 0, saved_row = 0, saved_col = 0;
-  bool pending_wrap = false;  // a character in column 80 leaves the cursor there
-  int fg = 7, bg = 0;
-  bool bold = false, blink = false, reverse = false;
-  bool warned_bright = false, warned_rows = false;
-  int line = 1;
-  auto attribute = [&] {
-    int f = fg | (bold ? 8 : 0), b = bg;
-    if (reverse) std::swap(f, b), f &= 7;
-    return static_cast<std::uint8_t>((blink ? 0x80 : 0) | (b & 7) << 4 | (f & 15));
-  };
-  auto clear_cells = [&](int from, int to) {  // cell indices, to exclusive
-    for (int i = from; i < to; ++i) {
-      s[2 * i] = ' ';
-      s[2 * i + 1] = attribute();
-    }
-  };
+namespace {
 
-  for (std::size_t i = 0; i < ans.size(); ++i) {
-    const auto b = static_cast<std::uint8_t>(ans[i]);
-    if (b == 0x1A) break;  // end of the text; a SAUCE record may follow
-    if (b == '\r') {
-      col = 0;
-      pending_wrap = false;
-      continue;
+// The numbers of an escape sequence's parameters ("1;33" to 1, 33), without
+// a leading '?' or '='; an empty one is -1. Digits only, saturated:
+// "99999999999" or a stray '?' is no number to throw on.
+std::vector<int> EscapeNumbers(const std::string& params) {
+  std::vector<int> n;
+  std::size_t p = 0;
+  const std::string digits = params[0] == '?' || params[0] == '=' ? params.substr(1) : params;
+  while (p <= digits.size()) {
+    const std::size_t semi = digits.find(';', p);
+    const std::string part =
+        digits.substr(p, semi == std::string::npos ? std::string::npos : semi - p);
+    int value = part.empty() ? -1 : 0;
+    for (char c : part) {
+      if (c >= '0' && c <= '9') value = std::min(value * 10 + (c - '0'), 9999);
     }
-    if (b == '\n') {
-      ++row;
-      ++line;
-      col = 0;
-      pending_wrap = false;
-      continue;
-    }
-    if (b == 0x1B && i + 1 < ans.size() && ans[i + 1] == '[') {
-      std::size_t k = i + 2;
-      std::string params;
-      while (k < ans.size() && ((ans[k] >= '0' && ans[k] <= '9') || ans[k] == ';' ||
-                                ans[k] == '?' || ans[k] == '=')) {
-        params += ans[k++];
-      }
-      if (k >= ans.size()) break;
-      const char command = ans[k];
-      i = k;
-      std::vector<int> n;
-      {
-        std::size_t p = 0;
-        const std::string digits = params[0] == '?' || params[0] == '=' ? params.substr(1) : params;
-        while (p <= digits.size()) {
-          const std::size_t semi = digits.find(';', p);
-          const std::string part =
-              digits.substr(p, semi == std::string::npos ? std::string::npos : semi - p);
-          // Digits only, saturated: "99999999999" or a stray '?' is no number to throw on.
-          int value = part.empty() ? -1 : 0;
-          for (char c : part) {
-            if (c >= '0' && c <= '9') value = std::min(value * 10 + (c - '0'), 9999);
-          }
-          n.push_back(value);
-          if (semi == std::string::npos) break;
-          p = semi + 1;
-        }
-      }
-      auto arg = [&](std::size_t index, int fallback) {
-        return index < n.size() && n[index] >= 0 ? n[index] : fallback;
-      };
-      pending_wrap = false;
-      switch (command) {
-        case 'm':
-          for (std::size_t a = 0; a < n.size(); ++a) {
-            const int v = n[a] < 0 ? 0 : n[a];
-            if (v == 0)
-              fg = 7, bg = 0, bold = blink = reverse = false;
-            else if (v == 1)
-              bold = true;
-            else if (v == 22 || v == 21)
-              bold = false;
-            else if (v == 5 || v == 6)
-              blink = true;
-            else if (v == 25)
-              blink = false;
-            else if (v == 7)
-              reverse = true;
-            else if (v == 27)
-              reverse = false;
-            else if (v >= 30 && v <= 37)
-              fg = kAnsiToVga[v - 30];
-            else if (v == 39)
-              fg = 7;
-            else if (v >= 40 && v <= 47)
-              bg = kAnsiToVga[v - 40];
-            else if (v == 49)
-              bg = 0;
-            else if (v >= 90 && v <= 97)
-              fg = kAnsiToVga[v - 90], bold = true;
-            else if (v >= 100 && v <= 107) {
-              bg = kAnsiToVga[v - 100];
-              if (!warned_bright) {
-                diagnostics.Warning(name, line, 0,
-                                    "bright backgrounds show as the normal ones: the text mode "
-                                    "has 8 background colours");
-                warned_bright = true;
-              }
-            }
-          }
-          break;
-        case 'A':
-          row = std::max(0, row - arg(0, 1));
-          break;
-        case 'B':
-          row += arg(0, 1);
-          break;
-        case 'C':
-          col = std::min(kColumns - 1, col + arg(0, 1));
-          break;
-        case 'D':
-          col = std::max(0, col - arg(0, 1));
-          break;
-        case 'H':
-        case 'f':
-          row = std::max(1, arg(0, 1)) - 1;
-          col = std::clamp(arg(1, 1), 1, kColumns) - 1;
-          break;
-        case 's':
-          saved_row = row, saved_col = col;
-          break;
-        case 'u':
-          row = saved_row, col = saved_col;
-          break;
-        case 'J': {
-          const int mode = arg(0, 0);
-          const int here = std::min(row, kRows) * kColumns + col;
-          if (mode == 2)
-            clear_cells(0, kColumns * kRows), row = col = 0;
-          else if (mode == 1)
-            clear_cells(0, std::min(here + 1, kColumns * kRows));
-          else if (here < kColumns * kRows)
-            clear_cells(here, kColumns * kRows);
-          break;
-        }
-        case 'K':
-          if (row < kRows) {
-            const int mode = arg(0, 0);
-            const int start = row * kColumns;
-            if (mode == 2)
-              clear_cells(start, start + kColumns);
-            else if (mode == 1)
-              clear_cells(start, start + col + 1);
-            else
-              clear_cells(start + col, start + kColumns);
-          }
-          break;
-        case 'h':
-        case 'l':
-          break;  // modes (line wrap, cursor): nothing to keep in an image
-        default:
-          diagnostics.Warning(name, line, 0,
-                              std::string("escape sequence ESC[") + params + command +
-                                  " is not understood and is ignored");
-      }
-      continue;
-    }
-    if (b == '\t') {
-      col = std::min(kColumns - 1, (col / 8 + 1) * 8);
-      continue;
-    }
-    if (pending_wrap) {
-      ++row;
-      col = 0;
-      pending_wrap = false;
-    }
-    if (row >= kRows) {
-      if (!warned_rows) {
-        diagnostics.Error(name, line, 0,
-                          "the picture goes on below row 25, which a screen does not have");
-        warned_rows = true;
-      }
-      continue;
-    }
-    s[2 * (row * kColumns + col)] = b;
-    s[2 * (row * kColumns + col) + 1] = attribute();
-    if (col == kColumns - 1)
-      pending_wrap = true;
-    else
-      ++col;
+    n.push_back(value);
+    if (semi == std::string::npos) break;
+    p = semi + 1;
   }
-  return s;
+  return n;
+}
+
+// An ANSI file drawn onto a text screen, as a terminal of 80 columns would:
+// the cursor, the colours and the escape sequences that move, colour or
+// clear.
+class AnsiImport {
+ public:
+  AnsiImport(const std::string& name, Diagnostics& diagnostics)
+      : name_(name), diagnostics_(diagnostics) {}
+
+  ScreenImage Run(std::string_view ans) {
+    for (std::size_t i = 0; i < ans.size(); ++i) {
+      const auto b = static_cast<std::uint8_t>(ans[i]);
+      if (b == 0x1A) break;  // end of the text; a SAUCE record may follow
+      if (b == '\r') {
+        col_ = 0;
+        pending_wrap_ = false;
+      } else if (b == '\n') {
+        ++row_;
+        ++line_;
+        col_ = 0;
+        pending_wrap_ = false;
+      } else if (b == 0x1B && i + 1 < ans.size() && ans[i + 1] == '[') {
+        if (!Escape(ans, i)) break;
+      } else if (b == '\t') {
+        col_ = std::min(kColumns - 1, (col_ / 8 + 1) * 8);
+      } else {
+        Put(b);
+      }
+    }
+    return s_;
+  }
+
+ private:
+  std::uint8_t Attribute() const {
+    int f = fg_ | (bold_ ? 8 : 0), b = bg_;
+    if (reverse_) std::swap(f, b), f &= 7;
+    return static_cast<std::uint8_t>((blink_ ? 0x80 : 0) | (b & 7) << 4 | (f & 15));
+  }
+
+  void ClearCells(int from, int to) {  // cell indices, to exclusive
+    for (int i = from; i < to; ++i) {
+      s_[2 * i] = ' ';
+      s_[2 * i + 1] = Attribute();
+    }
+  }
+
+  // The escape sequence ESC [ at ans[i], with i left on its last byte;
+  // false when the text ends inside it.
+  bool Escape(std::string_view ans, std::size_t& i) {
+    std::size_t k = i + 2;
+    std::string params;
+    while (k < ans.size() &&
+           ((ans[k] >= '0' && ans[k] <= '9') || ans[k] == ';' || ans[k] == '?' || ans[k] == '=')) {
+      params += ans[k++];
+    }
+    if (k >= ans.size()) return false;
+    const char command = ans[k];
+    i = k;
+    const std::vector<int> n = EscapeNumbers(params);
+    pending_wrap_ = false;
+    if (command == 'm')
+      SelectGraphics(n);
+    else if (!MoveOrClear(command, n))
+      diagnostics_.Warning(name_, line_, 0,
+                           std::string("escape sequence ESC[") + params + command +
+                               " is not understood and is ignored");
+    return true;
+  }
+
+  // ESC[...m: colours, bold, blink and reverse.
+  void SelectGraphics(const std::vector<int>& n) {
+    for (const int number : n) {
+      const int v = number < 0 ? 0 : number;
+      if (v == 0)
+        fg_ = 7, bg_ = 0, bold_ = blink_ = reverse_ = false;
+      else if (v == 1)
+        bold_ = true;
+      else if (v == 22 || v == 21)
+        bold_ = false;
+      else if (v == 5 || v == 6)
+        blink_ = true;
+      else if (v == 25)
+        blink_ = false;
+      else if (v == 7)
+        reverse_ = true;
+      else if (v == 27)
+        reverse_ = false;
+      else if (v >= 30 && v <= 37)
+        fg_ = kAnsiToVga[v - 30];
+      else if (v == 39)
+        fg_ = 7;
+      else if (v >= 40 && v <= 47)
+        bg_ = kAnsiToVga[v - 40];
+      else if (v == 49)
+        bg_ = 0;
+      else if (v >= 90 && v <= 97)
+        fg_ = kAnsiToVga[v - 90], bold_ = true;
+      else if (v >= 100 && v <= 107) {
+        bg_ = kAnsiToVga[v - 100];
+        if (!warned_bright_) {
+          diagnostics_.Warning(name_, line_, 0,
+                               "bright backgrounds show as the normal ones: the text mode "
+                               "has 8 background colours");
+          warned_bright_ = true;
+        }
+      }
+    }
+  }
+
+  // The sequences that move the cursor, clear or set modes; false for one
+  // not understood.
+  bool MoveOrClear(char command, const std::vector<int>& n) {
+    auto arg = [&](std::size_t index, int fallback) {
+      return index < n.size() && n[index] >= 0 ? n[index] : fallback;
+    };
+    switch (command) {
+      case 'A':
+        row_ = std::max(0, row_ - arg(0, 1));
+        break;
+      case 'B':
+        row_ += arg(0, 1);
+        break;
+      case 'C':
+        col_ = std::min(kColumns - 1, col_ + arg(0, 1));
+        break;
+      case 'D':
+        col_ = std::max(0, col_ - arg(0, 1));
+        break;
+      case 'H':
+      case 'f':
+        row_ = std::max(1, arg(0, 1)) - 1;
+        col_ = std::clamp(arg(1, 1), 1, kColumns) - 1;
+        break;
+      case 's':
+        saved_row_ = row_, saved_col_ = col_;
+        break;
+      case 'u':
+        row_ = saved_row_, col_ = saved_col_;
+        break;
+      case 'J':
+        EraseInDisplay(arg(0, 0));
+        break;
+      case 'K':
+        EraseInLine(arg(0, 0));
+        break;
+      case 'h':
+      case 'l':
+        break;  // modes (line wrap, cursor): nothing to keep in an image
+      default:
+        return false;
+    }
+    return true;
+  }
+
+  void EraseInDisplay(int mode) {
+    const int here = std::min(row_, kRows) * kColumns + col_;
+    if (mode == 2)
+      ClearCells(0, kColumns * kRows), row_ = col_ = 0;
+    else if (mode == 1)
+      ClearCells(0, std::min(here + 1, kColumns * kRows));
+    else if (here < kColumns * kRows)
+      ClearCells(here, kColumns * kRows);
+  }
+
+  void EraseInLine(int mode) {
+    if (row_ >= kRows) return;
+    const int start = row_ * kColumns;
+    if (mode == 2)
+      ClearCells(start, start + kColumns);
+    else if (mode == 1)
+      ClearCells(start, start + col_ + 1);
+    else
+      ClearCells(start + col_, start + kColumns);
+  }
+
+  // A character at the cursor, which then moves right; one in column 80
+  // leaves the cursor there until the next character.
+  void Put(std::uint8_t b) {
+    if (pending_wrap_) {
+      ++row_;
+      col_ = 0;
+      pending_wrap_ = false;
+    }
+    if (row_ >= kRows) {
+      if (!warned_rows_) {
+        diagnostics_.Error(name_, line_, 0,
+                           "the picture goes on below row 25, which a screen does not have");
+        warned_rows_ = true;
+      }
+      return;
+    }
+    s_[2 * (row_ * kColumns + col_)] = b;
+    s_[2 * (row_ * kColumns + col_) + 1] = Attribute();
+    if (col_ == kColumns - 1)
+      pending_wrap_ = true;
+    else
+      ++col_;
+  }
+
+  const std::string& name_;
+  Diagnostics& diagnostics_;
+  ScreenImage s_ = BlankScreen();
+  int row_ = 0, col_ = 0, saved_row_ = 0, saved_col_ = 0;
+  bool pending_wrap_ = false;
+  int fg_ = 7, bg_ = 0;
+  bool bold_ = false, blink_ = false, reverse_ = false;
+  bool warned_bright_ = false, warned_rows_ = false;
+  int line_ = 1;
+};
+
+}  // namespace
+
+ScreenImage ImportAnsi(std::string_view ans, const std::string& name, Diagnostics& diagnostics) {
+  return AnsiImport(name, diagnostics).Run(ans);
 }
 
 std::string ExportAnsi(const ScreenImage& screen, Diagnostics& diagnostics) {

@@ -4,9 +4,9 @@
 
 #include <random>
 
+#include "tools/magtool/issue_copy_for_tests.h"
 #include "tools/magtool/sauce.h"
 #include "tools/magtool/screen.h"
-#include "tools/magtool/test_support.h"
 
 namespace magtool {
 namespace {

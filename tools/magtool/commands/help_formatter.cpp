@@ -39,7 +39,7 @@ std::size_t ContinuationIndent(const std::string& line, std::size_t indent) {
 
 class Wrapper {
  public:
-  explicit Wrapper(std::size_t width) : width_(width) {}
+  Wrapper(std::size_t width, bool flow) : width_(width), flow_(flow) {}
 
   void Add(std::string line) {
     if (!carry_.empty()) {
@@ -71,7 +71,7 @@ class Wrapper {
       if (at == std::string::npos) break;
       out_ += line.substr(0, at) + "\n";
       std::string rest = line.substr(at + 1);
-      if (next_indent == 0) {
+      if (next_indent == 0 && flow_) {
         carry_ = std::move(rest);  // an unindented paragraph flows on
         return;
       }
@@ -81,13 +81,14 @@ class Wrapper {
   }
 
   std::size_t width_;
+  bool flow_;
   std::string out_, carry_;
 };
 
 }  // namespace
 
-std::string WrapHelp(const std::string& text, std::size_t width) {
-  Wrapper wrapper(width);
+std::string WrapHelp(const std::string& text, std::size_t width, bool flow) {
+  Wrapper wrapper(width, flow);
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) wrapper.Add(line);
   wrapper.Flush();
@@ -96,9 +97,17 @@ std::string WrapHelp(const std::string& text, std::size_t width) {
   return out;
 }
 
+std::string HelpFormatter::make_description(const CLI::App* app) const {
+  return WrapHelp(CLI::Formatter::make_description(app), kHelpWidth, true);
+}
+
+std::string HelpFormatter::make_footer(const CLI::App* app) const {
+  return WrapHelp(CLI::Formatter::make_footer(app), kHelpWidth, true);
+}
+
 std::string HelpFormatter::make_help(const CLI::App* app, std::string name,
                                      CLI::AppFormatMode mode) const {
-  return WrapHelp(CLI::Formatter::make_help(app, std::move(name), mode), kHelpWidth);
+  return WrapHelp(CLI::Formatter::make_help(app, std::move(name), mode), kHelpWidth, false);
 }
 
 }  // namespace magtool

@@ -15,7 +15,7 @@ struct NewArguments {
 
 int RunNew(const NewArguments& a) {
   NewIssue(a.dir, a.name);
-  Note(a.dir + ": ready; magview -C " + a.dir + " shows it. Edit " + a.dir +
+  Note(a.dir + ": ready; magview " + a.dir + " shows it. Edit " + a.dir +
        "/src and run: magtool build " + a.dir + "/src " + a.dir);
   return 0;
 }
