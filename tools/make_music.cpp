@@ -82,6 +82,7 @@ enum InstrumentNumber : std::uint8_t {
   kSolo = 10,
 };
 
+// NOLINTNEXTLINE(readability-function-size): a data table, one instrument a block
 std::map<std::uint8_t, Instrument> Instruments() {
   std::map<std::uint8_t, Instrument> set;
   Operator lead_c{.multiple = 1,

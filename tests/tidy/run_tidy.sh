@@ -5,11 +5,11 @@
 # every path through GoogleTest's macros costs minutes and finds nothing the
 # tests' own runs under the sanitizers do not. Skipped (77) only outside a git
 # checkout; a missing clang-tidy is a failure (scripts/install-deps installs it).
-#   run_tidy.sh SOURCE_DIR BUILD_DIR [JOBS]
+#   run_tidy.sh SOURCE_DIR BUILD_DIR [JOBS]   (JOBS: all the processors)
 set -uo pipefail
 source_dir=$1
 build_dir=$2
-jobs=${3:-8}
+jobs=${3:-$(nproc)}
 for tool in run-clang-tidy clang-tidy clang-apply-replacements; do
   command -v "$tool" >/dev/null || { echo "FAIL: no $tool (scripts/install-deps installs clang-tidy)"; exit 1; }
 done
@@ -26,8 +26,11 @@ tests=$(grep '_test\.cpp$' <<<"$tracked" | pattern_of)
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 status=0
+# The analyzer in its shallow mode (less inlining across calls, fewer paths
+# walked): a sixth less CPU time, and the tree was as clean in the deep mode.
+shallow=(-extra-arg=-Xclang -extra-arg=-analyzer-config -extra-arg=-Xclang -extra-arg=mode=shallow)
 # shellcheck disable=SC2086 # one pattern a word
-run-clang-tidy -quiet -j "$jobs" -p "$build_dir" $programs >"$out" 2>&1 || status=1
+run-clang-tidy -quiet -j "$jobs" -p "$build_dir" "${shallow[@]}" $programs >"$out" 2>&1 || status=1
 # shellcheck disable=SC2086
 run-clang-tidy -quiet -j "$jobs" -p "$build_dir" -checks=-clang-analyzer-* $tests >>"$out" 2>&1 ||
   status=1
