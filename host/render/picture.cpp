@@ -169,6 +169,27 @@ bool DacTable::Update(const std::array<platform::DacColour, 256>& dac) {
   return true;
 }
 
+bool TextBlinks(const platform::VgaState& vga, const DacTable& dac) {
+  for (int i = 0; i < platform::kTextMemoryBytes; i += 2) {
+    const std::uint8_t attr = vga.text[i + 1];
+    if (!(attr & 0x80)) continue;
+    const std::uint32_t fg = dac[vga.attribute_palette[attr & 0x0F] & 0x3F];
+    const std::uint32_t bg = dac[vga.attribute_palette[(attr >> 4) & 0x07] & 0x3F];
+    if (fg == bg) continue;
+    const std::uint8_t* glyph = vga.font.data() + vga.text[i] * platform::kGlyphSlotBytes;
+    if (std::any_of(glyph, glyph + platform::kGlyphRows,
+                    [](std::uint8_t row) { return row != 0; })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CursorShows(const platform::VgaState& vga) {
+  return vga.cursor_row < platform::kTextRows && vga.cursor_col < platform::kTextColumns &&
+         !MapCursorShape(vga.cursor_start, vga.cursor_end).empty();
+}
+
 CursorLines MapCursorShape(std::uint8_t start_value, std::uint8_t end_value) {
   if (start_value & 0x20) return {};
   const int start = start_value & 0x1F;

@@ -82,6 +82,13 @@ struct CursorLines {
 //   - three or more lines from start > 2: the lower half 8..15.
 CursorLines MapCursorShape(std::uint8_t start, std::uint8_t end);
 
+// Whether a mode-3 frame looks different in the two blink phases: a cell
+// with attribute bit 7 whose glyph has dots and whose colours differ.
+bool TextBlinks(const platform::VgaState& vga, const DacTable& dac);
+
+// Whether a mode-3 frame shows the cursor: on the screen, with a shape.
+bool CursorShows(const platform::VgaState& vga);
+
 // Mode 3: 80x25 cells of dots x 16 pixels (720x400 or 640x400).
 void RenderText(const platform::VgaState& vga, const DacTable& dac, const RenderOptions& options,
                 Image& out);

@@ -192,6 +192,41 @@ TEST(RenderText, BlinkOffPhaseHidesOnlyBlinkingForegrounds) {
   EXPECT_EQ(Pixel(image, 9 + 8, 5), TextColour(14));
 }
 
+// A frame blinks only where a blinking cell would look different: a glyph
+// with dots in colours that differ.
+TEST(RenderText, BlinksOnlyWhereABlinkingCellWouldChange) {
+  struct Case {
+    const char* what;
+    std::uint8_t glyph, attr;
+    bool blinks;
+  } cases[] = {
+      {"blinking glyph", 0xC4, 0x9E, true},
+      {"steady glyph", 0xC4, 0x1E, false},
+      {"blinking blank", 0x20, 0x9E, false},
+      {"blinking, same colours", 0xC4, 0x91, false},
+  };
+  for (const Case& c : cases) {
+    auto vga = TextScreen();
+    PutTestGlyph(*vga, 0xC4);
+    PutCell(*vga, 3, 4, c.glyph, c.attr);
+    EXPECT_EQ(TextBlinks(*vga, DacTable(vga->dac)), c.blinks) << c.what;
+  }
+}
+
+TEST(Cursor, ShowsOnlyOnTheScreenWithAShape) {
+  auto vga = TextScreen();
+  vga->cursor_row = 24;
+  vga->cursor_col = 79;
+  vga->cursor_start = 6;
+  vga->cursor_end = 7;
+  EXPECT_TRUE(CursorShows(*vga));
+  vga->cursor_start = 0x20;  // bit 5: no cursor
+  EXPECT_FALSE(CursorShows(*vga));
+  vga->cursor_start = 6;
+  vga->cursor_row = 25;  // off the screen
+  EXPECT_FALSE(CursorShows(*vga));
+}
+
 TEST(Cursor, MapsBiosShapesToTheSixteenLineCell) {
   struct Case {
     std::uint8_t start, end;

@@ -28,13 +28,6 @@ constexpr double kVirtualYieldMs = 15;
 // pulling samples (a hidden tab): it then picks up at the present.
 constexpr std::uint64_t kAudioCatchUpUs = 1000000;
 
-bool TextCellsBlink(const platform::VgaState& vga) {
-  for (int i = 1; i < platform::kTextMemoryBytes; i += 2) {
-    if (vga.text[i] & 0x80) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 WebHost* ActiveHost() {
@@ -223,10 +216,9 @@ void WebHost::Present() {
   if (vga.mode == platform::kModeGraphics) {
     blinking_ = cursor_shown_ = false;
   } else {
-    blinking_ = TextCellsBlink(vga);
-    cursor_shown_ = vga.cursor_row < platform::kTextRows &&
-                    vga.cursor_col < platform::kTextColumns &&
-                    !render::MapCursorShape(vga.cursor_start, vga.cursor_end).empty();
+    dac_.Update(vga.dac);
+    blinking_ = render::TextBlinks(vga, dac_);
+    cursor_shown_ = render::CursorShows(vga);
   }
   have_frame_ = true;
   Draw(NowMicros());

@@ -78,22 +78,6 @@ SDL_Renderer* CreateSoftwareRenderer(SDL_Window* window) {
   return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
-bool TextCellsBlink(const platform::VgaState& vga, const render::DacTable& dac) {
-  for (int i = 0; i < platform::kTextMemoryBytes; i += 2) {
-    const std::uint8_t attr = vga.text[i + 1];
-    if (!(attr & 0x80)) continue;
-    const std::uint32_t fg = dac[vga.attribute_palette[attr & 0x0F] & 0x3F];
-    const std::uint32_t bg = dac[vga.attribute_palette[(attr >> 4) & 0x07] & 0x3F];
-    if (fg == bg) continue;
-    const std::uint8_t* glyph = vga.font.data() + vga.text[i] * platform::kGlyphSlotBytes;
-    if (std::any_of(glyph, glyph + platform::kGlyphRows,
-                    [](std::uint8_t row) { return row != 0; })) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // The pointer hides over the picture this long after it last moved.
 constexpr std::uint64_t kPointerHideUs = 2000000;
 // A note stays in the title bar this long.
@@ -269,10 +253,8 @@ void WindowDisplay::Show(const platform::VgaState& vga, std::uint64_t now_us) {
     blinking_ = cursor_shown_ = false;
   } else {
     dac_.Update(vga.dac);
-    blinking_ = TextCellsBlink(vga, dac_);
-    cursor_shown_ = vga.cursor_row < platform::kTextRows &&
-                    vga.cursor_col < platform::kTextColumns &&
-                    !render::MapCursorShape(vga.cursor_start, vga.cursor_end).empty();
+    blinking_ = render::TextBlinks(vga, dac_);
+    cursor_shown_ = render::CursorShows(vga);
   }
   have_frame_ = true;
   ++shows_;
