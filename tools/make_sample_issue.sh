@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Rebuilds the sample issue, examples/issue1/res2/, from its sources in
 # examples/issue1-src/ with `magtool build`, which then checks it as
 # `magtool check` does. The font (tools/make_fonts.sh) and the music module
