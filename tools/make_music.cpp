@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // make_music OUT.hsc [--corpus DIR]
 //
 // Writes the sample issue's background music, an HSC-Tracker module of our

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Rebuilds the sample issues, examples/issueN/res2/, from their sources in
 # examples/issueN-src/ with `magtool build`, which then checks each as
 # `magtool check` does. The font (tools/make_fonts.sh), the music modules
