@@ -122,7 +122,8 @@ int HelpOrVersion(const ProgramInfo& program, const host::HostOptions& options) 
                               host::HostOptionsHelp(program.reads_folder) + "\n" +
                               host::ExitCodesHelp());
   } else {
-    host::WriteStandardOutput(std::string(program.name) + " " + kormalinta::kVersion + "\n");
+    host::WriteStandardOutput(std::string(program.name) + " " + kormalinta::kVersion + "\n" +
+                              kormalinta::kLicenceLine + "\n");
   }
   std::string error;
   if (!host::CloseStandardOutput(&error)) {

@@ -4,6 +4,7 @@
 # manual's examples and the desktop entry open the installed sample issue.
 # Expects PROJECT_VERSION, SOURCE_DIR and WORK_DIR.
 set(KORMALINTA_DATADIR "${CMAKE_INSTALL_PREFIX}/share/kormalinta")
+set(KORMALINTA_DOCDIR "${CMAKE_INSTALL_PREFIX}/share/doc/kormalinta")
 set(work "${WORK_DIR}/install-${CMAKE_INSTALL_PREFIX}")
 string(REPLACE "/" "_" work "${work}")
 set(work "${WORK_DIR}/${work}")

@@ -3,6 +3,8 @@
 // The place in the source that called an operation, taken as a default
 // argument (the run-time error report names it). Our own type rather than
 // std::source_location, which clang 14 with libstdc++ 12 does not provide.
+// The file is named from the project's root (-fmacro-prefix-map in the top
+// CMakeLists.txt), so no build's absolute path is in a program.
 namespace platform {
 
 struct CallSite {

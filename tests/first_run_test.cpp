@@ -96,7 +96,8 @@ TEST(Version, EveryProgramPrintsTheProjectsVersion) {
   for (const auto& [path, name] : {std::pair{MAGVIEW_PATH, "magview"}, {TWISTER_PATH, "twister"}}) {
     testsupport::ProcessResult run = RunProcess({path, "--version"});
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.out, std::string(name) + " " + kormalinta::kVersion + "\n");
+    EXPECT_EQ(run.out, std::string(name) + " " + kormalinta::kVersion + "\n" +
+                           kormalinta::kLicenceLine + "\n");
   }
 }
 

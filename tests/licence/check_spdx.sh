@@ -3,7 +3,8 @@
 # Every source and script file of the checkout names its licence in an
 # SPDX-License-Identifier line among its first three lines (after a #! line
 # or a doctype). The sample issues' data (examples/) and the fuzz corpus are
-# not the project's code and are left out. Skipped (77) outside a git checkout.
+# not the project's code and are left out, as is the copyright file's
+# template, which states every licence itself. Skipped (77) outside a git checkout.
 #   check_spdx.sh SOURCE_DIR
 set -uo pipefail
 cd "$1" || exit 2
@@ -13,7 +14,7 @@ checked=0
 while IFS= read -r file; do
   [ -f "$file" ] || continue
   case $file in
-    examples/* | fuzz/corpus/*) continue ;;
+    examples/* | fuzz/corpus/* | packaging/copyright.in) continue ;;
     *.cpp | *.h | *.c | *.mjs | *.js | *.css | *.html | *.py | *.sh | *.cmake | *CMakeLists.txt | *.in) ;;
     *) [[ $(head -c 2 -- "$file") == '#!' ]] || continue ;;
   esac

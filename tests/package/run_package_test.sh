@@ -1,20 +1,32 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The Debian package as a user gets it: made by CPack from this build, no
-# lintian error, unpacked into a root of its own (dpkg -x), and run from
-# there with a clean environment in a folder away from the build: magview on
-# the unpacked sample issue, the three programs' --version, and every
-# manual page rendered by man.
-# Usage: run_package_test.sh BUILD_DIR VERSION
+# The Debian package as a user and a packager get it: made by
+# scripts/package in a folder of its own; lintian -I --pedantic with no
+# error, warning or hardening tag; unpacked into a root of its own (dpkg -x)
+# and checked there: hardening in each program (stack protector, _chk
+# functions, BIND_NOW), no absolute build path in any file, the copyright
+# file machine-readable with every licence text, the desktop entry valid
+# and opening the folder given or the sample issue; then run with a clean
+# environment in a folder away from the build: magview on the unpacked
+# sample issue, the three programs' --version, every manual page rendered
+# by man. Reproducible: the same programs are built at the same time from a
+# copy of the source in another folder and must be the same bytes.
+# Usage: run_package_test.sh SOURCE_DIR BUILD_DIR VERSION
 set -uo pipefail
-build=$(realpath "$1")
-version=$2
-for tool in cpack dpkg dpkg-shlibdeps lintian man; do
+source_dir=$(realpath "$1")
+build=$(realpath "$2")
+version=$3
+here=$(dirname "$(realpath "$0")")
+for tool in cpack dpkg dpkg-shlibdeps dpkg-buildflags lintian man desktop-file-validate gio /usr/bin/python3; do
   command -v "$tool" >/dev/null || {
     echo "SKIP: $tool is not installed (scripts/install-deps)"
     exit 77
   }
 done
+/usr/bin/python3 -c "import debian.copyright" 2>/dev/null || {
+  echo "SKIP: python3-debian is not installed (scripts/install-deps)"
+  exit 77
+}
 work=$(mktemp -d /tmp/kormalinta-package-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -23,13 +35,42 @@ fail() {
   failures=$((failures + 1))
 }
 
-(cd "$build" && cpack -G DEB --config CPackConfig.cmake -B "$work/out" >"$work/cpack.log" 2>&1) ||
+# The second build's source: the checkout's files as they are (committed or
+# not), in a folder of another name and depth.
+copy=$work/elsewhere/deeper/kormalinta-copy
+mkdir -p "$copy"
+if git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
+  (cd "$source_dir" && git ls-files -co --exclude-standard -z | xargs -0 cp --parents -t "$copy" 2>/dev/null)
+else
+  (cd "$source_dir" && tar --exclude='./build*' -cf - .) | (cd "$copy" && tar -xf -)
+fi
+# The web edition is the same in both (its own check is the web test): both
+# take it from this build's folder rather than making it again.
+web=()
+[ -f "$build/web/magview.js" ] && web=("-DKORMALINTA_WEB_DIR=$build/web")
+# In the copy, first what scripts/run-sample sets up in build/ (the reader
+# alone): scripts/package refuses that folder, and makes its own, so the
+# order the README's commands are run in changes nothing.
+cmake -S "$copy" -B "$copy/build" -G Ninja -DKORMALINTA_TESTS=OFF -DKORMALINTA_BENCHMARKS=OFF \
+  -DKORMALINTA_TOOLS=OFF >"$work/run-sample.log" 2>&1 || fail "configuring the copy as scripts/run-sample does"
+"$copy/scripts/package" "$copy/build" >"$work/refused.log" 2>&1 &&
+  fail "scripts/package took a folder set up by another build"
+grep -q "not for the package" "$work/refused.log" || fail "scripts/package refused without saying why: $(cat "$work/refused.log")"
+start=$(date +%s)
+("$copy/scripts/package" --programs-only "${web[@]}" >"$work/copy.log" 2>&1) &
+copy_pid=$!
+"$source_dir/scripts/package" "$work/pkg" "${web[@]}" >"$work/cpack.log" 2>&1 ||
   {
     cat "$work/cpack.log"
-    fail "cpack"
+    fail "scripts/package"
     exit 1
   }
-deb=$(ls "$work"/out/*.deb 2>/dev/null)
+wait "$copy_pid" || {
+  cat "$work/copy.log"
+  fail "the second build (a copy of the source elsewhere)"
+}
+echo "both builds: $(($(date +%s) - start)) s"
+deb=$(ls "$work"/pkg/package/*.deb 2>/dev/null)
 [ -f "$deb" ] || {
   cat "$work/cpack.log"
   echo "FAIL: cpack made no .deb"
@@ -39,9 +80,11 @@ echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 echo "Depends: $(dpkg-deb -f "$deb" Depends)"
 dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "Depends names no SDL2 library"
 
-lintian "$deb" >"$work/lintian.txt" 2>&1
+lintian -I --pedantic "$deb" >"$work/lintian.txt" 2>&1
 grep -v "running with root privileges" "$work/lintian.txt"
 grep -q "^E: " "$work/lintian.txt" && fail "lintian reports errors"
+grep -q "^W: " "$work/lintian.txt" && fail "lintian reports warnings"
+grep -q ": hardening-" "$work/lintian.txt" && fail "lintian reports a hardening tag"
 
 root=$work/root
 dpkg -x "$deb" "$root" || fail "dpkg -x"
@@ -59,8 +102,24 @@ for program in magview twister magtool; do
   }
   # Installed programs find nothing through the build: no run path.
   readelf -d "$binary" | grep -q -E "RPATH|RUNPATH" && fail "$program has a run path"
+  # Debian's hardening: stack protector, fortified functions, immediate binding.
+  symbols=$(nm -D "$binary")
+  grep -q " __stack_chk_fail" <<<"$symbols" || fail "$program: no stack protector (__stack_chk_fail)"
+  grep -q "_chk@" <<<"$symbols" || fail "$program: no fortified function (*_chk, _FORTIFY_SOURCE)"
+  readelf -d "$binary" | grep -q -E "BIND_NOW|FLAGS_1.*NOW" || fail "$program: not linked with -z now"
+  readelf -l "$binary" | grep -q GNU_RELRO || fail "$program: no RELRO segment"
+  # Reproducible: the copy's build gives the same bytes, once stripped as CPack strips.
+  copy_binary=$(find "$copy/build-package" -type f -name "$program" -perm -u+x | head -n 1)
+  if [ -z "$copy_binary" ]; then
+    fail "$program: not built from the copy"
+  else
+    strip -o "$work/$program.copy" "$copy_binary"
+    cmp -s "$binary" "$work/$program.copy" ||
+      fail "$program: built from a copy in another folder, it differs ($(cmp "$binary" "$work/$program.copy" | head -n 1))"
+  fi
   got=$(run "$binary" --version)
-  [ "$got" = "$program $version" ] || fail "$program --version: \"$got\", not \"$program $version\""
+  [ "$(head -n 1 <<<"$got")" = "$program $version" ] || fail "$program --version: \"$got\", not \"$program $version\""
+  grep -q "^License GPLv3+" <<<"$got" || fail "$program --version does not say the licence"
 done
 
 issue=$root/usr/share/kormalinta/issue1
@@ -95,8 +154,36 @@ first=$(run env MANWIDTH=80 man -l "$root/usr/share/man/man1/magview.1.gz" |
 [ "$(echo "$first" | xargs)" = "magview /usr/share/kormalinta/issue1" ] ||
   fail "magview(1)'s first example: \"$first\""
 
-grep -q "^Exec=magview /usr/share/kormalinta/issue1$" "$root/usr/share/applications/magview.desktop" ||
-  fail "the desktop entry does not open the sample issue"
+# No absolute path of either build or source folder in any installed file.
+for path in "$source_dir" "$copy" "$work"; do
+  found=$(grep -rlF -- "$path" "$root") && fail "the build path $path is in: $found"
+done
+
+# The licences: the copyright file parses as Debian's format 1.0 and has the
+# text (or the common-licenses reference) of every licence it names.
+/usr/bin/python3 "$here/check_copyright.py" "$root/usr/share/doc/kormalinta/copyright" ||
+  fail "the copyright file"
+[ -f "$root/usr/share/doc/kormalinta/changelog.gz" ] || fail "no changelog"
+[ -f "$root/usr/share/bash-completion/completions/magtool" ] || fail "no completion for magtool"
+[ -f "$root/usr/share/kormalinta/LICENSE" ] || fail "the sample issue's licence is not installed beside it"
+
+# The desktop entry validates, and a launcher gives magview the folder
+# dropped or chosen, or the sample issue when none.
+entry=$root/usr/share/applications/magview.desktop
+desktop-file-validate "$entry" || fail "desktop-file-validate"
+mkdir -p "$work/fake" "$work/an issue"
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s"\n' "$work/args" >"$work/fake/magview"
+chmod +x "$work/fake/magview"
+launch() {
+  rm -f "$work/args"
+  (cd "$home" && PATH="$work/fake:/usr/bin:/bin" gio launch "$entry" "$@") 2>/dev/null
+  for _ in $(seq 50); do [ -s "$work/args" ] && break; sleep 0.1; done
+  cat "$work/args" 2>/dev/null
+}
+got=$(launch)
+[ "$got" = /usr/share/kormalinta/issue1 ] || fail "the desktop entry with no folder runs magview with \"$got\""
+got=$(launch "$work/an issue")
+[ "$got" = "$work/an issue" ] || fail "the desktop entry with a folder runs magview with \"$got\""
 [ -f "$root/usr/share/icons/hicolor/48x48/apps/magview.png" ] || fail "no 48x48 icon"
 
 if ((failures)); then

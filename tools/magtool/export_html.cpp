@@ -304,8 +304,8 @@ void WriteSite(OutputFolder& folder, const std::string& text) {
                   "role=\"img\" aria-label=\"The magazine's screen; its text is below, in "
                   "&quot;The issue as text&quot;\" aria-describedby=\"text\"");
   folder.Write("index.html", index);
-  for (const char* name :
-       {"twister.html", "kormalinta.js", "kormalinta.css", "magview.js", "twister.js"})
+  for (const char* name : {"twister.html", "kormalinta.js", "kormalinta.css", "magview.js",
+                           "twister.js", "notices.html"})
     folder.Write(name, Asset(name));
   folder.Write(kMarkerFile, std::string("made by magtool export html\n"));
 }

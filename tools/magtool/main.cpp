@@ -14,6 +14,7 @@
 #include "kormalinta/version.h"
 #include "tools/magtool/commands/command_support.h"
 #include "tools/magtool/commands/commands.h"
+#include "tools/magtool/commands/completion_table.h"
 #include "tools/magtool/commands/help_formatter.h"
 
 namespace {
@@ -76,12 +77,18 @@ int RunMagtool(int argc, char** argv) {
   app.set_help_all_flag("--help-all", "Help for every subcommand");
   int status = 0;
   for (AddCommand add : kCommands) add(app, status);
-  app.set_version_flag("--version", std::string("magtool ") + kormalinta::kVersion);
+  app.set_version_flag("--version", std::string("magtool ") + kormalinta::kVersion + "\n" +
+                                        kormalinta::kLicenceLine);
   app.footer(
       "Exit codes: 0 done, 1 problems found or an error in the input, 2 check cannot read the\n"
       "folder, 64 a bad command line (an unknown subcommand or option, a missing argument),\n"
       "70 magtool itself is broken.");
 
+  // Not in the help: the table the build makes bash completion from.
+  if (argc == 2 && std::string(argv[1]) == "--completion-table") {
+    std::fputs(CompletionTable(app).c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   if (const std::string wrong = CheckSubcommandWords(app, argc, argv); !wrong.empty()) {
     Note(wrong);
     return kExitUsage;

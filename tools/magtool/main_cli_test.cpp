@@ -104,7 +104,8 @@ TEST(Cli, CheckOfWhatIsNoFolderExits2AndSaysWhich) {
 TEST(Cli, VersionIsTheProjectsVersion) {
   const auto r = RunProcess({MAGTOOL_PATH, "--version"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, std::string("magtool ") + kormalinta::kVersion + "\n");
+  EXPECT_EQ(r.out, std::string("magtool ") + kormalinta::kVersion + "\n" +
+                       kormalinta::kLicenceLine + "\n");
 }
 
 TEST(Cli, AnInputIsNeverTheOutput) {

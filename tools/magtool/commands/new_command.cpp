@@ -28,6 +28,9 @@ void AddNewCommand(CLI::App& app, int& status) {
   auto* fresh = app.add_subcommand("new", "A new issue from a template, ready for magview");
   fresh->add_option("DIR", a->dir, "A folder that does not exist yet (or is empty)")->required();
   fresh->add_option("--name", a->name, "The magazine's name for the banner and the picture");
+  fresh->footer(
+      "Two texts are the reader's own and do not change with the issue: the title bar of the\n"
+      "article pages says \"KORMALINTA #1\" and the closing screen \"KORMALINTA #2\".");
   fresh->callback([a, &status] { status = RunNew(*a); });
 }
 
