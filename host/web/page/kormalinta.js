@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page around a program compiled by scripts/build-web: the canvas and
 // its scaling, the keyboard and touch, the sound (an AudioWorklet in time
 // with the picture), full screen, the first screen that waits for a
