@@ -3,22 +3,20 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 
 #include "host/core/key_script.h"
 #include "host/core/snapshot_writer.h"
 #include "host/core/wav_writer.h"
 #include "host/headless/headless_host.h"
 #include "music/resident_player.h"
-#include "platform/dos_file.h"
+#include "platform/printable_text.h"
 #include "platform/run_error.h"
 #include "platform/vga_state.h"
 #include "reader/article_file.h"
-#include "reader/data_directory.h"
 #include "reader/magazine_files.h"
 #include "reader/magazine_index.h"
 #include "reader/program_flow.h"
-#include "tools/magtool/data_file.h"
+#include "tools/magtool/issue_data.h"
 #include "tools/magtool/machine_session.h"
 #include "tools/magtool/output_folder.h"
 #include "tools/magtool/screen.h"
@@ -29,21 +27,6 @@ namespace magtool {
 namespace {
 
 constexpr const char* kMarkerFile = ".magtool-export";
-
-std::string Base64(const Bytes& data) {
-  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  const std::size_t n = data.size();
-  for (std::size_t i = 0; i < n; i += 3) {
-    const std::uint32_t v =
-        data[i] << 16 | (i + 1 < n ? data[i + 1] << 8 : 0) | (i + 2 < n ? data[i + 2] : 0);
-    out += abc[v >> 18 & 63];
-    out += abc[v >> 12 & 63];
-    out += i + 1 < n ? abc[v >> 6 & 63] : '=';
-    out += i + 2 < n ? abc[v & 63] : '=';
-  }
-  return out;
-}
 
 std::string Html(std::string_view text) {
   std::string out;
@@ -128,53 +111,6 @@ std::string Counted(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// A name the reader can ask for: at most the 12 characters of a DOS 8.3
-// name, printable ASCII, no separator.
-bool ReaderName(const std::string& name) {
-  if (name.empty() || name.size() > 12) return false;
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return c > ' ' && c < 0x7F && c != '\\' && c != '/' && c != ':' && c != '"';
-  });
-}
-
-// issue-data.js: every file of res2/ that the reader can open, read by the
-// reader's own rule (links held below the data folder, plain files only),
-// as pack-issue.mjs writes it: var KormalintaIssue = {"files":{...}};
-std::string PackIssue(const fs::path& issue, ExportResult& result) {
-  std::set<std::string> names;
-  for (const fs::path& folder : IssueDataFolders(issue)) {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-      names.insert(it->path().filename().string());
-  }
-  std::string files;
-  std::set<std::string> packed;  // in lower case: the reader's names ignore it
-  for (const std::string& name : names) {
-    if (!ReaderName(name)) {
-      result.not_packed.push_back(name + ": not a name the reader can open (8.3, ASCII)");
-      continue;
-    }
-    if (!packed.insert(Lower(name)).second) {
-      result.not_packed.push_back(name + ": the same name as another file but for letter case");
-      continue;
-    }
-    const platform::ResolvedName resolved =
-        platform::ResolveDosName(reader::DataFilePath(name).view(), issue);
-    const std::optional<Bytes> bytes = ReadResolved(resolved, kMaxCheckedBytes);
-    if (!bytes) {
-      result.not_packed.push_back(name + (resolved.error != 0
-                                              ? std::string(": the reader cannot open it (") +
-                                                    platform::DosErrorText(resolved.error) + ")"
-                                              : std::string(": over 64 MB or unreadable")));
-      continue;
-    }
-    files +=
-        std::string(files.empty() ? "" : ",") + "\"res2/" + name + "\":\"" + Base64(*bytes) + "\"";
-    ++result.data_files;
-  }
-  return "var KormalintaIssue = {\"files\":{" + files + "}};\n";
-}
-
 // `text` with `marker` replaced by `by`; the embedded page must hold it.
 std::string Replace(std::string text, std::string_view marker, const std::string& by) {
   const std::size_t at = text.find(marker);
@@ -190,11 +126,12 @@ std::string Asset(std::string_view name) {
 }
 
 // What there is to show: the articles, their titles and their pages, read by
-// the reader.
+// the reader. An article the reader stops on (its file missing or unreadable,
+// an empty name) has no pages; `stops` says what the reader says then.
 struct IssueContents {
   int count = 0;
   std::vector<int> pages;
-  std::vector<std::string> titles;
+  std::vector<std::string> titles, stops, files;
 };
 
 IssueContents ReadContents(const fs::path& issue) {
@@ -203,17 +140,24 @@ IssueContents ReadContents(const fs::path& issue) {
   auto halt = RunGuarded([&] {
     reader::ResetMagazineIndex();
     reader::ReadIndex(reader::IndexFileName);
-    for (int k = 1; k <= reader::MagazineIndex.articleCount; ++k) {
-      static reader::Article article;
-      reader::LoadArticle(reader::MagazineIndex.articles[k].fileName.view(), article);
-      contents.pages.push_back(std::max<int>(1, article.pageCount));
-    }
   });
   if (halt)
     throw Error("magview stops on this issue (" + halt->report + " " + halt->detail +
                 "): run magtool check " + issue.string());
   contents.count = reader::MagazineIndex.articleCount;
   for (int k = 1; k <= contents.count; ++k) {
+    static reader::Article article;
+    int pages = 0;
+    auto stop = RunGuarded([&] {
+      reader::LoadArticle(reader::MagazineIndex.articles[k].fileName.view(), article);
+      pages = std::max<int>(1, article.pageCount);
+    });
+    contents.pages.push_back(stop ? 0 : pages);
+    contents.files.emplace_back(reader::MagazineIndex.articles[k].fileName.view());
+    // What magview says, without the folder it looked in (the site is published).
+    contents.stops.push_back(stop ? stop->report + " " +
+                                        stop->detail.substr(0, stop->detail.find(" (looked in "))
+                                  : std::string());
     std::string title = Cp437ToUtf8(reader::MagazineIndex.articles[k].menuTitle.view());
     const auto first = title.find_first_not_of(' '), last = title.find_last_not_of(' ');
     title = first == std::string::npos ? std::string() : title.substr(first, last - first + 1);
@@ -221,6 +165,17 @@ IssueContents ReadContents(const fs::path& issue) {
         title.empty() ? Cp437ToUtf8(reader::MagazineIndex.articles[k].fileName.view()) : title);
   }
   return contents;
+}
+
+// True when `path` (below res2/) is the file of an article the reader
+// stops on: without it the page would stop otherwise.
+bool StopsOn(const IssueContents& contents, const std::string& path) {
+  for (int k = 0; k < contents.count; ++k) {
+    std::string name = contents.files[k];
+    std::replace(name.begin(), name.end(), '\\', '/');
+    if (!contents.stops[k].empty() && Lower(name) == Lower(path)) return true;
+  }
+  return false;
 }
 
 // The screens of one walk through the whole issue, by label ("menu",
@@ -231,20 +186,24 @@ struct WalkScreens {
 };
 
 // One walk through the whole issue: the menu, every page of every article,
-// and out; the screen at each key read is recorded. (After an article the
-// menu starts again at its first entry.)
+// and out; the screen at each key read is recorded. An article the reader
+// stops on is not entered. (After an article the menu starts again at its
+// first entry.)
 WalkScreens WalkThrough(const fs::path& issue, const IssueContents& contents) {
   const int count = contents.count;
   std::vector<std::string> tokens, labels;
+  bool menu = false;
   for (int k = 1; k <= count; ++k) {
+    if (contents.pages[k - 1] == 0) continue;
     for (int d = 1; d < k; ++d) tokens.push_back("down"), labels.emplace_back();
-    tokens.push_back("enter"), labels.push_back(k == 1 ? "menu" : "");
+    tokens.push_back("enter"), labels.push_back(menu ? "" : "menu");
+    menu = true;
     for (int p = 1; p <= contents.pages[k - 1]; ++p) {
       tokens.push_back(p < contents.pages[k - 1] ? "down" : "esc");
       labels.push_back("article " + std::to_string(k) + " page " + std::to_string(p));
     }
   }
-  tokens.push_back("esc"), labels.push_back(count == 0 ? "menu" : "");
+  tokens.push_back("esc"), labels.push_back(menu ? "" : "menu");
   std::string script;
   for (const std::string& t : tokens) script += t + " ";
   host::KeyScriptResult keys = host::ParseKeyScript(script);
@@ -281,6 +240,9 @@ std::string IssueAsText(const IssueContents& contents, const WalkScreens& walk,
     text += "<details id=\"text-article-" + std::to_string(k) + "\"><summary>" + std::to_string(k) +
             ". " + Html(contents.titles[k - 1]) + " (" + Counted(pages[k - 1], "page", "pages") +
             ")</summary>\n";
+    if (!contents.stops[k - 1].empty())
+      text += "<p>magview stops here: " + Html(platform::PrintableText(contents.stops[k - 1])) +
+              "</p>\n";
     for (int p = 1; p <= pages[k - 1]; ++p) {
       const std::string page = "Page " + std::to_string(p) + " of " + std::to_string(pages[k - 1]);
       text += "<section aria-label=\"" + page + "\"><h3>" + page + "</h3>\n" +
@@ -340,7 +302,14 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
   ExportResult result;
   result.articles = contents.count;
   say("writing the site");
-  folder.Write("issue-data.js", PackIssue(issue, result));
+  IssueData data = PackIssueData(issue);
+  result.data_files = data.files;
+  result.not_packed = std::move(data.skipped);
+  for (const RefusedFile& file : data.refused) {
+    result.refused.push_back(file.path + ": " + file.why);
+    if (file.readable || StopsOn(contents, file.path)) result.complete = false;
+  }
+  folder.Write("issue-data.js", data.script);
   WriteSite(folder, IssueAsText(contents, walk, result));
   folder.Commit();
   return result;
