@@ -52,6 +52,8 @@ fs::path DataFolder(const fs::path& issue) {
 
 class Packer {
  public:
+  // The issue folder opened once: every file is read from it, whatever its
+  // name comes to name meanwhile.
   explicit Packer(const fs::path& issue) : issue_(issue) {}
 
   // The entries of `folder` (the data folder's `below`), in name order, and
@@ -106,7 +108,7 @@ class Packer {
         std::string(members_.empty() ? "" : ",") + "\"res2/" + path + "\":\"" + value + "\"";
   }
 
-  const fs::path& issue_;
+  const platform::StartFolder issue_;
   std::string members_;
   IssueData data_;
 };
