@@ -11,6 +11,7 @@
 #include "host/headless/headless_host.h"
 #include "music/resident_player.h"
 #include "platform/dos_file.h"
+#include "platform/printable_text.h"
 #include "platform/run_error.h"
 #include "platform/vga_state.h"
 #include "reader/article_file.h"
@@ -18,7 +19,8 @@
 #include "reader/magazine_files.h"
 #include "reader/magazine_index.h"
 #include "reader/program_flow.h"
-#include "tools/magtool/data_file.h"
+#include "tools/magtool/issue_data.h"
+#include "tools/magtool/issue_text.h"
 #include "tools/magtool/machine_session.h"
 #include "tools/magtool/output_folder.h"
 #include "tools/magtool/screen.h"
@@ -29,21 +31,6 @@ namespace magtool {
 namespace {
 
 constexpr const char* kMarkerFile = ".magtool-export";
-
-std::string Base64(const Bytes& data) {
-  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  const std::size_t n = data.size();
-  for (std::size_t i = 0; i < n; i += 3) {
-    const std::uint32_t v =
-        data[i] << 16 | (i + 1 < n ? data[i + 1] << 8 : 0) | (i + 2 < n ? data[i + 2] : 0);
-    out += abc[v >> 18 & 63];
-    out += abc[v >> 12 & 63];
-    out += i + 1 < n ? abc[v >> 6 & 63] : '=';
-    out += i + 2 < n ? abc[v & 63] : '=';
-  }
-  return out;
-}
 
 std::string Html(std::string_view text) {
   std::string out;
@@ -68,52 +55,6 @@ std::string Html(std::string_view text) {
   return out;
 }
 
-// The headless host of `magview --snapshots`, keeping the text screen at
-// every key the reader takes (before it acts on it), as the snapshots do.
-class RecordingHost : public host::HeadlessHost {
- public:
-  RecordingHost(std::vector<host::ScriptedKey> keys, std::vector<std::string> labels,
-                host::SnapshotWriter& snapshots, host::WavWriter& audio,
-                std::map<std::string, ScreenImage>& screens)
-      : HeadlessHost(std::move(keys), {}, snapshots, audio),
-        labels_(std::move(labels)),
-        screens_(screens) {}
-
-  void KeyTaken(const platform::KeyEntry& key) override {
-    if (taken_ < labels_.size() && !labels_[taken_].empty()) screens_[labels_[taken_]] = Shown();
-    ++taken_;
-    HeadlessHost::KeyTaken(key);
-  }
-
-  static ScreenImage Shown() {
-    ScreenImage screen{};
-    std::copy_n(platform::Vga().text.begin(), kScreenBytes, screen.begin());
-    return screen;
-  }
-
- private:
-  std::vector<std::string> labels_;
-  std::size_t taken_ = 0;
-  std::map<std::string, ScreenImage>& screens_;
-};
-
-// The screen's characters as Unicode, one line per row, trailing blanks and
-// blank rows at the end left out.
-std::string TextOf(const ScreenImage& s) {
-  std::vector<std::string> rows;
-  for (int row = 0; row < 25; ++row) {
-    std::string bytes;
-    for (int col = 0; col < 80; ++col) bytes += static_cast<char>(s[2 * (row * 80 + col)]);
-    std::string text = Cp437ToUtf8(bytes);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    rows.push_back(text);
-  }
-  while (!rows.empty() && rows.back().empty()) rows.pop_back();
-  std::string out;
-  for (const std::string& r : rows) out += r + "\n";
-  return out;
-}
-
 // An earlier export (it holds the marker file) or an empty folder may be
 // replaced; anything else at `out` is the user's.
 void CheckReplaceable(const fs::path& out) {
@@ -126,53 +67,6 @@ void CheckReplaceable(const fs::path& out) {
 
 std::string Counted(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-// A name the reader can ask for: at most the 12 characters of a DOS 8.3
-// name, printable ASCII, no separator.
-bool ReaderName(const std::string& name) {
-  if (name.empty() || name.size() > 12) return false;
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return c > ' ' && c < 0x7F && c != '\\' && c != '/' && c != ':' && c != '"';
-  });
-}
-
-// issue-data.js: every file of res2/ that the reader can open, read by the
-// reader's own rule (links held below the data folder, plain files only),
-// as pack-issue.mjs writes it: var KormalintaIssue = {"files":{...}};
-std::string PackIssue(const fs::path& issue, ExportResult& result) {
-  std::set<std::string> names;
-  for (const fs::path& folder : IssueDataFolders(issue)) {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-      names.insert(it->path().filename().string());
-  }
-  std::string files;
-  std::set<std::string> packed;  // in lower case: the reader's names ignore it
-  for (const std::string& name : names) {
-    if (!ReaderName(name)) {
-      result.not_packed.push_back(name + ": not a name the reader can open (8.3, ASCII)");
-      continue;
-    }
-    if (!packed.insert(Lower(name)).second) {
-      result.not_packed.push_back(name + ": the same name as another file but for letter case");
-      continue;
-    }
-    const platform::ResolvedName resolved =
-        platform::ResolveDosName(reader::DataFilePath(name).view(), issue);
-    const std::optional<Bytes> bytes = ReadResolved(resolved, kMaxCheckedBytes);
-    if (!bytes) {
-      result.not_packed.push_back(name + (resolved.error != 0
-                                              ? std::string(": the reader cannot open it (") +
-                                                    platform::DosErrorText(resolved.error) + ")"
-                                              : std::string(": over 64 MB or unreadable")));
-      continue;
-    }
-    files +=
-        std::string(files.empty() ? "" : ",") + "\"res2/" + name + "\":\"" + Base64(*bytes) + "\"";
-    ++result.data_files;
-  }
-  return "var KormalintaIssue = {\"files\":{" + files + "}};\n";
 }
 
 // `text` with `marker` replaced by `by`; the embedded page must hold it.
@@ -189,79 +83,15 @@ std::string Asset(std::string_view name) {
   return asset->Text();
 }
 
-// What there is to show: the articles, their titles and their pages, read by
-// the reader.
-struct IssueContents {
-  int count = 0;
-  std::vector<int> pages;
-  std::vector<std::string> titles;
-};
-
-IssueContents ReadContents(const fs::path& issue) {
-  IssueContents contents;
-  BootSession(issue);
-  auto halt = RunGuarded([&] {
-    reader::ResetMagazineIndex();
-    reader::ReadIndex(reader::IndexFileName);
-    for (int k = 1; k <= reader::MagazineIndex.articleCount; ++k) {
-      static reader::Article article;
-      reader::LoadArticle(reader::MagazineIndex.articles[k].fileName.view(), article);
-      contents.pages.push_back(std::max<int>(1, article.pageCount));
-    }
-  });
-  if (halt)
-    throw Error("magview stops on this issue (" + halt->report + " " + halt->detail +
-                "): run magtool check " + issue.string());
-  contents.count = reader::MagazineIndex.articleCount;
-  for (int k = 1; k <= contents.count; ++k) {
-    std::string title = Cp437ToUtf8(reader::MagazineIndex.articles[k].menuTitle.view());
-    const auto first = title.find_first_not_of(' '), last = title.find_last_not_of(' ');
-    title = first == std::string::npos ? std::string() : title.substr(first, last - first + 1);
-    contents.titles.push_back(
-        title.empty() ? Cp437ToUtf8(reader::MagazineIndex.articles[k].fileName.view()) : title);
+// True when `path` (below res2/) is the file of an article the reader
+// stops on: without it the page would stop otherwise.
+bool StopsOn(const IssueContents& contents, const std::string& path) {
+  for (int k = 0; k < contents.count; ++k) {
+    std::string name = contents.files[k];
+    std::replace(name.begin(), name.end(), '\\', '/');
+    if (!contents.stops[k].empty() && Lower(name) == Lower(path)) return true;
   }
-  return contents;
-}
-
-// The screens of one walk through the whole issue, by label ("menu",
-// "article K page P"), and the closing screen.
-struct WalkScreens {
-  std::map<std::string, ScreenImage> screens;
-  ScreenImage closing;
-};
-
-// One walk through the whole issue: the menu, every page of every article,
-// and out; the screen at each key read is recorded. (After an article the
-// menu starts again at its first entry.)
-WalkScreens WalkThrough(const fs::path& issue, const IssueContents& contents) {
-  const int count = contents.count;
-  std::vector<std::string> tokens, labels;
-  for (int k = 1; k <= count; ++k) {
-    for (int d = 1; d < k; ++d) tokens.push_back("down"), labels.emplace_back();
-    tokens.push_back("enter"), labels.push_back(k == 1 ? "menu" : "");
-    for (int p = 1; p <= contents.pages[k - 1]; ++p) {
-      tokens.push_back(p < contents.pages[k - 1] ? "down" : "esc");
-      labels.push_back("article " + std::to_string(k) + " page " + std::to_string(p));
-    }
-  }
-  tokens.push_back("esc"), labels.push_back(count == 0 ? "menu" : "");
-  std::string script;
-  for (const std::string& t : tokens) script += t + " ";
-  host::KeyScriptResult keys = host::ParseKeyScript(script);
-
-  WalkScreens walk;
-  host::SnapshotWriter no_snapshots;
-  host::WavWriter no_audio;
-  RecordingHost recorder(std::move(keys.keys), labels, no_snapshots, no_audio, walk.screens);
-  BootSession(issue, {}, &recorder);
-  recorder.AfterBoot();
-  auto halt = RunGuarded([] { reader::RunMagazine(); });
-  music::PlayerStop();
-  if (halt)
-    throw Error("magview stopped while showing the issue (" + halt->report + " " + halt->detail +
-                ")");
-  walk.closing = RecordingHost::Shown();
-  return walk;
+  return false;
 }
 
 // The text of every screen beside the canvas: the menu, each article (its
@@ -269,7 +99,7 @@ WalkScreens WalkThrough(const fs::path& issue, const IssueContents& contents) {
 std::string IssueAsText(const IssueContents& contents, const WalkScreens& walk,
                         ExportResult& result) {
   auto pre = [](const ScreenImage& s) {
-    return "<pre lang=\"es\">" + Html(TextOf(s)) + "</pre>\n";
+    return "<pre lang=\"es\">" + Html(ScreenText(s)) + "</pre>\n";
   };
   const std::vector<int>& pages = contents.pages;
   std::string text =
@@ -281,6 +111,9 @@ std::string IssueAsText(const IssueContents& contents, const WalkScreens& walk,
     text += "<details id=\"text-article-" + std::to_string(k) + "\"><summary>" + std::to_string(k) +
             ". " + Html(contents.titles[k - 1]) + " (" + Counted(pages[k - 1], "page", "pages") +
             ")</summary>\n";
+    if (!contents.stops[k - 1].empty())
+      text += "<p>magview stops here: " + Html(platform::PrintableText(contents.stops[k - 1])) +
+              "</p>\n";
     for (int p = 1; p <= pages[k - 1]; ++p) {
       const std::string page = "Page " + std::to_string(p) + " of " + std::to_string(pages[k - 1]);
       text += "<section aria-label=\"" + page + "\"><h3>" + page + "</h3>\n" +
@@ -295,15 +128,19 @@ std::string IssueAsText(const IssueContents& contents, const WalkScreens& walk,
   return text;
 }
 
+// The reader's page with the issue's text in it.
+std::string PageWithText(const std::string& text) {
+  std::string index = Replace(Asset("index.html"), "<script src=\"issue-data.js\">",
+                              text + "<script src=\"issue-data.js\">");
+  return Replace(std::move(index), "aria-label=\"The magazine's screen\"",
+                 "role=\"img\" aria-label=\"The magazine's screen; its text is below, in "
+                 "&quot;The issue as text&quot;\" aria-describedby=\"text\"");
+}
+
 // The page with the issue's text in it, the other pages and scripts, and
 // the marker that says the folder is an export.
 void WriteSite(OutputFolder& folder, const std::string& text) {
-  std::string index = Replace(Asset("index.html"), "<script src=\"issue-data.js\">",
-                              text + "<script src=\"issue-data.js\">");
-  index = Replace(std::move(index), "aria-label=\"The magazine's screen\"",
-                  "role=\"img\" aria-label=\"The magazine's screen; its text is below, in "
-                  "&quot;The issue as text&quot;\" aria-describedby=\"text\"");
-  folder.Write("index.html", index);
+  folder.Write("index.html", PageWithText(text));
   for (const char* name : {"twister.html", "kormalinta.js", "kormalinta.css", "magview.js",
                            "twister.js", "notices.html"})
     folder.Write(name, Asset(name));
@@ -340,10 +177,48 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
   ExportResult result;
   result.articles = contents.count;
   say("writing the site");
-  folder.Write("issue-data.js", PackIssue(issue, result));
+  IssueData data = PackIssueData(issue);
+  result.data_files = data.files;
+  result.not_packed = std::move(data.skipped);
+  for (const RefusedFile& file : data.refused) {
+    result.refused.push_back(file.path + ": " + file.why);
+    if (file.readable || StopsOn(contents, file.path)) result.complete = false;
+  }
+  folder.Write("issue-data.js", data.script);
   WriteSite(folder, IssueAsText(contents, walk, result));
   folder.Commit();
   return result;
+}
+
+// The parts `export site` (export_site.cpp) shares.
+std::string IssueDataScript(const fs::path& issue, ExportResult& result) {
+  IssueData data = PackIssueData(issue);
+  result.data_files = data.files;
+  result.not_packed = std::move(data.skipped);
+  for (const RefusedFile& file : data.refused)
+    result.refused.push_back(file.path + ": " + file.why);
+  return data.script;
+}
+
+std::string IssuePage(const IssueContents& contents, const WalkScreens& walk,
+                      ExportResult& result) {
+  return PageWithText(IssueAsText(contents, walk, result));
+}
+
+std::string EscapeHtml(std::string_view text) {
+  return Html(text);
+}
+
+std::string WebEditionFile(std::string_view name) {
+  return Asset(name);
+}
+
+void CheckExportFolder(const fs::path& out) {
+  CheckReplaceable(out);
+}
+
+const char* ExportMarkerFile() {
+  return kMarkerFile;
 }
 
 }  // namespace magtool
