@@ -5,7 +5,8 @@
 # site when it is there, each hold notices.html with the project's licence
 # (the GPL's text), each font's licence, and, when the web build compiles in
 # Nuked OPL3, its notice with the LGPL's text and where its source is; every
-# page links to it. Skipped (77) when magtool has no web edition.
+# page links to it. A shelf site (`magtool export site`) of the sample
+# issues too. Skipped (77) when magtool has no web edition.
 #   check_site_notices.sh SOURCE_DIR MAGTOOL SAMPLE_ISSUE [WEB_SITE_DIR]
 set -uo pipefail
 source_dir=$1 magtool=$2 issue=$3 web_site=${4:-}
@@ -39,15 +40,24 @@ check_site() {
       failures=$((failures + 1))
     }
   done
-  for page in "$site"/*.html; do
+  local link
+  while IFS= read -r page; do
     [ "$page" = "$site/notices.html" ] && continue
-    grep -qF 'href="notices.html"' "$page" || {
-      echo "FAIL: $page does not link to notices.html"
+    link=$(grep -o 'href="[^"]*notices\.html"' "$page" | head -n 1 | sed 's/^href="//; s/"$//')
+    if [ -z "$link" ] || [ ! -f "$(dirname "$page")/$link" ]; then
+      echo "FAIL: $page does not link to the site's notices.html"
       failures=$((failures + 1))
-    }
-  done
+    fi
+  done < <(find "$site" -name '*.html')
 }
 check_site "$work/site"
+if "$magtool" export site "$issue" "$issue/../issue2" "$work/shelf" >"$work/shelf.log" 2>&1; then
+  check_site "$work/shelf"
+else
+  cat "$work/shelf.log"
+  echo "FAIL: magtool export site"
+  failures=$((failures + 1))
+fi
 [ -n "$web_site" ] && [ -d "$web_site" ] && check_site "$web_site"
 if ((failures)); then
   echo "$failures failure(s)"
