@@ -20,5 +20,8 @@ foreach(page magview twister magtool)
   file(INSTALL "${work}/${page}.1.gz" DESTINATION "${CMAKE_INSTALL_PREFIX}/share/man/man1")
 endforeach()
 
+configure_file("${SOURCE_DIR}/packaging/sample-issue-README.md" "${work}/README.md" @ONLY)
+file(INSTALL "${work}/README.md" DESTINATION "${CMAKE_INSTALL_PREFIX}/share/kormalinta/issue1")
+
 configure_file("${SOURCE_DIR}/packaging/magview.desktop.in" "${work}/magview.desktop" @ONLY)
 file(INSTALL "${work}/magview.desktop" DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications")

@@ -50,11 +50,12 @@ check magview "issue1/ issue2x/" -C is
 check magview "issue1/res2/" issue1/
 check magview "issue1/ issue2x/ song.wav" --audio ''
 check magview "--mute" --mu
+check magview "--goto" --go
 check twister "sharp smooth" --scaling = s
 check twister "" --op
 check twister "" iss
 check magtool "export" ex
-check magtool "html" export ''
+check magtool "html site" export ''
 check magtool "--background --dither --fit --help --help-all --output --preview" pcx from-png --
 check magtool "--preview" pcx from-png --dither --p
 check magtool "--fade --help --help-all --seconds" music render --

@@ -164,6 +164,10 @@ done
 /usr/bin/python3 "$here/check_copyright.py" "$root/usr/share/doc/kormalinta/copyright" ||
   fail "the copyright file"
 [ -f "$root/usr/share/doc/kormalinta/changelog.gz" ] || fail "no changelog"
+# The installed sample issue's README names installed paths only.
+readme=$root/usr/share/kormalinta/issue1/README.md
+grep -q "magview /usr/share/kormalinta/issue1" "$readme" || fail "the sample issue's README does not say how to open it"
+stray=$(grep -n -E "examples/|tools/|issue1-src" "$readme") && fail "the sample issue's README names source paths: $stray"
 [ -f "$root/usr/share/bash-completion/completions/magtool" ] || fail "no completion for magtool"
 [ -f "$root/usr/share/kormalinta/LICENSE" ] || fail "the sample issue's licence is not installed beside it"
 
