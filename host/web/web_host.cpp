@@ -8,7 +8,6 @@
 
 #include "host/keys/bios_keys.h"
 #include "host/web/page_bridge.h"
-#include "host/window/window_layout.h"
 #include "music/opl_emulator.h"
 #include "platform/frame_tracker.h"
 #include "platform/keyboard.h"
@@ -103,14 +102,8 @@ void WebHost::FillAudio(std::int16_t* out, std::size_t frames) {
 }
 
 void WebHost::Draw(std::uint64_t now_us) {
-  const window::BlinkPhase phase = window::BlinkPhaseAt(now_us);
-  render::RenderOptions options;
-  options.blink_on = phase.characters_on;
-  options.cursor_visible_phase = phase.cursor_on;
-  render::RenderFrame(*shown_, dac_, options, image_);
-  drawn_characters_on_ = phase.characters_on;
-  drawn_cursor_on_ = phase.cursor_on;
-  page::ShowFrame(image_.pixels.data(), image_.width, image_.height);
+  const render::Image& image = picture_.Draw(now_us);
+  page::ShowFrame(image.pixels.data(), image.width, image.height);
 }
 
 void WebHost::Service(std::uint64_t now_us) {
@@ -124,13 +117,7 @@ void WebHost::Service(std::uint64_t now_us) {
     // ticks run here.
     platform::RunTimerUntil(now_us);
   }
-  if (have_frame_ && shown_->mode != platform::kModeGraphics && (blinking_ || cursor_shown_)) {
-    const window::BlinkPhase phase = window::BlinkPhaseAt(now_us);
-    if ((blinking_ && phase.characters_on != drawn_characters_on_) ||
-        (cursor_shown_ && phase.cursor_on != drawn_cursor_on_)) {
-      Draw(now_us);
-    }
-  }
+  if (picture_.BlinkChanged(now_us)) Draw(now_us);
 }
 
 std::uint64_t WebHost::NextDue(std::uint64_t now_us, std::uint64_t until_us) const {
@@ -138,9 +125,7 @@ std::uint64_t WebHost::NextDue(std::uint64_t now_us, std::uint64_t until_us) con
   if (next_key_ < config_.keys.size() && !platform::Keyboard().Full()) {
     next = std::min(next, config_.keys[next_key_].at_us);
   }
-  if (have_frame_ && shown_->mode != platform::kModeGraphics && (blinking_ || cursor_shown_)) {
-    next = std::min(next, window::NextBlinkChange(now_us, cursor_shown_));
-  }
+  next = std::min(next, picture_.NextChange(now_us));
   return next;
 }
 
@@ -212,16 +197,7 @@ void WebHost::WaitForKey(std::uint64_t deadline_us) {
 void WebHost::Present() {
   if (!platform::ScreenChangedSincePresent()) return;
   platform::MarkPresented();
-  const platform::VgaState& vga = platform::ShownFrame();
-  shown_ = &vga;
-  if (vga.mode == platform::kModeGraphics) {
-    blinking_ = cursor_shown_ = false;
-  } else {
-    dac_.Update(vga.dac);
-    blinking_ = render::TextBlinks(vga, dac_);
-    cursor_shown_ = render::CursorShows(vga);
-  }
-  have_frame_ = true;
+  picture_.Show(platform::ShownFrame());
   Draw(NowMicros());
 }
 
@@ -230,7 +206,8 @@ void WebHost::KeyTaken(const platform::KeyEntry& key) {
   if (config_.record_screens) {
     // The picture a snapshot takes: the state as it is, characters shown.
     render::Image picture;
-    render::RenderFrame(platform::Vga(), dac_, render::RenderOptions{}, picture);
+    render::DacTable dac;
+    render::RenderFrame(platform::Vga(), dac, render::RenderOptions{}, picture);
     page::RecordKeyScreen(picture.pixels.data(), picture.width, picture.height, key.name, now);
   }
   Feed(now);
