@@ -75,7 +75,7 @@ class WebHost : public ProgramHost {
   std::uint64_t virtual_now_us_ = 0;
   bool break_waiting_ = false;
   std::vector<Event> events_;
-  music::SampleClock samples_;  // sample 0 is program time 0
+  music::SampleClock samples_;    // sample 0 is program time 0
   render::ShownPicture picture_;  // what the canvas shows, drawn with its blink
 };
 
