@@ -96,6 +96,9 @@ bool ReaderName(const std::string& name) {
 // reader's own rule (links held below the data folder, plain files only),
 // as pack-issue.mjs writes it: var KormalintaIssue = {"files":{...}};
 std::string PackIssue(const fs::path& issue, ExportResult& result) {
+  // Opened once: every file is read from this folder, whatever its name
+  // comes to name meanwhile.
+  const platform::StartFolder issue_folder(issue);
   std::set<std::string> names;
   for (const fs::path& folder : IssueDataFolders(issue)) {
     std::error_code ec;
@@ -114,7 +117,7 @@ std::string PackIssue(const fs::path& issue, ExportResult& result) {
       continue;
     }
     const platform::ResolvedName resolved =
-        platform::ResolveDosName(reader::DataFilePath(name).view(), issue);
+        platform::ResolveDosName(reader::DataFilePath(name).view(), issue_folder);
     const std::optional<Bytes> bytes = ReadResolved(resolved, kMaxCheckedBytes);
     if (!bytes) {
       result.not_packed.push_back(name + (resolved.error != 0
