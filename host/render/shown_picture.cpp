@@ -50,6 +50,13 @@ const Image& ShownPicture::Draw(std::uint64_t now_us) {
   return image_;
 }
 
+const Image& ShownPicture::DrawStill() {
+  RenderOptions options;
+  options.dots = dots_;
+  RenderFrame(*shown_, dac_, options, image_);
+  return image_;
+}
+
 bool ShownPicture::Blinks() const {
   return shown_ && shown_->mode != platform::kModeGraphics && (blinking_ || cursor_shown_);
 }

@@ -40,6 +40,9 @@ class ShownPicture {
 
   // Draws the frame for the blink phase of `now_us` into image().
   const Image& Draw(std::uint64_t now_us);
+  // Draws the frame as a snapshot does (characters shown, no cursor): a
+  // closing screen that stays.
+  const Image& DrawStill();
   const Image& image() const { return image_; }
   const DacTable& dac() const { return dac_; }
 

@@ -114,9 +114,9 @@ std::uint64_t WebHost::FillAudioFrom(std::int16_t* out, std::size_t frames, std:
 }
 
 void WebHost::Finish() {
-  if (!have_frame_) return;
-  render::RenderFrame(*shown_, dac_, render::RenderOptions{}, image_);
-  page::ShowFrame(image_.pixels.data(), image_.width, image_.height);
+  if (!picture_.has_frame()) return;
+  const render::Image& image = picture_.DrawStill();
+  page::ShowFrame(image.pixels.data(), image.width, image.height);
 }
 
 void WebHost::Draw(std::uint64_t now_us) {
