@@ -10,6 +10,7 @@ import { cpSync, readFileSync, readdirSync, rmSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { check, finish, launch, magviewWalk, menuShown, run as runPage, twisterStages } from './checks.mjs';
+import { runDataSets } from './datasets.mjs';
 
 const [site, magview, twister, issue, work] = process.argv.slice(2);
 const here = new URL('.', import.meta.url).pathname;
@@ -144,5 +145,7 @@ await twisterStages(browser, site, twister, work);
     `missing article: exit ${ended.code} (native ${native.status}), the page shows "${ended.report}" and "${ended.detail}"`);
   await page.close();
 }
+
+await runDataSets(browser, site, magview, issue, work);
 
 await finish(browser);
