@@ -79,11 +79,6 @@ IssueContents ReadContents(const fs::path& issue) {
   auto halt = RunGuarded([&] {
     reader::ResetMagazineIndex();
     reader::ReadIndex(reader::IndexFileName);
-    for (int k = 1; k <= reader::MagazineIndex.articleCount; ++k) {
-      static reader::Article article;
-      reader::LoadArticle(reader::MagazineIndex.articles[k].fileName.view(), article);
-      contents.pages.push_back(std::max<int>(1, article.pageCount));
-    }
   });
   if (halt)
     throw ReaderStopped("magview stops on this issue (" + ReaderLine(*halt) +
@@ -91,30 +86,44 @@ IssueContents ReadContents(const fs::path& issue) {
                         ReaderLine(*halt));
   contents.count = reader::MagazineIndex.articleCount;
   for (int k = 1; k <= contents.count; ++k) {
-    std::string title = Cp437ToUtf8(reader::MagazineIndex.articles[k].menuTitle.view());
+    const reader::ArticleEntry& entry = reader::MagazineIndex.articles[k];
+    static reader::Article article;
+    int pages = 0;
+    auto stop = RunGuarded([&] {
+      reader::LoadArticle(entry.fileName.view(), article);
+      pages = std::max<int>(1, article.pageCount);
+    });
+    contents.pages.push_back(stop ? 0 : pages);
+    contents.files.emplace_back(entry.fileName.view());
+    const std::string line = stop ? ReaderLine(*stop) : std::string();
+    contents.stops.push_back(line.substr(0, line.find(" (looked in ")));
+    std::string title = Cp437ToUtf8(entry.menuTitle.view());
     const auto first = title.find_first_not_of(' '), last = title.find_last_not_of(' ');
     title = first == std::string::npos ? std::string() : title.substr(first, last - first + 1);
-    contents.titles.push_back(
-        title.empty() ? Cp437ToUtf8(reader::MagazineIndex.articles[k].fileName.view()) : title);
+    contents.titles.push_back(title.empty() ? Cp437ToUtf8(entry.fileName.view()) : title);
   }
   return contents;
 }
 
 // One walk through the whole issue: the menu, every page of every article,
-// and out; the screen at each key read is recorded. (After an article the
-// menu starts again at its first entry.)
+// and out; the screen at each key read is recorded. An article the reader
+// stops on is not entered. (After an article the menu starts again at its
+// first entry.)
 WalkScreens WalkThrough(const fs::path& issue, const IssueContents& contents) {
   const int count = contents.count;
   std::vector<std::string> tokens, labels;
+  bool menu = false;  // its screen recorded
   for (int k = 1; k <= count; ++k) {
+    if (contents.pages[k - 1] == 0) continue;
     for (int d = 1; d < k; ++d) tokens.push_back("down"), labels.emplace_back();
-    tokens.push_back("enter"), labels.push_back(k == 1 ? "menu" : "");
+    tokens.push_back("enter"), labels.push_back(menu ? "" : "menu");
+    menu = true;
     for (int p = 1; p <= contents.pages[k - 1]; ++p) {
       tokens.push_back(p < contents.pages[k - 1] ? "down" : "esc");
       labels.push_back(PageLabel(k, p));
     }
   }
-  tokens.push_back("esc"), labels.push_back(count == 0 ? "menu" : "");
+  tokens.push_back("esc"), labels.push_back(menu ? "" : "menu");
   std::string script;
   for (const std::string& t : tokens) script += t + " ";
   host::KeyScriptResult keys = host::ParseKeyScript(script);

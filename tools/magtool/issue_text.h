@@ -23,15 +23,17 @@ struct ReaderStopped : Error {
 };
 
 // What there is to show: the articles, their menu titles (as UTF-8, trimmed;
-// the file name for an empty title) and their pages, read by the reader.
+// the file name for an empty title), their file names and their pages, read
+// by the reader. An article the reader stops on (its file missing or
+// unreadable, an empty name) has no pages; `stops` says what the reader
+// says then, without the folder it looked in.
 struct IssueContents {
   int count = 0;
   std::vector<int> pages;
-  std::vector<std::string> titles;
+  std::vector<std::string> titles, files, stops;
 };
 
-// Boots the PC. Throws ReaderStopped when the reader cannot read the index
-// or an article.
+// Boots the PC. Throws ReaderStopped when the reader cannot read the index.
 IssueContents ReadContents(const fs::path& issue);
 
 // The screens of one walk through the whole issue, by label ("menu",
@@ -44,7 +46,8 @@ struct WalkScreens {
 std::string PageLabel(int article, int page);
 
 // One walk through the whole issue: the menu, every page of every article,
-// and out; the screen at each key read is recorded. Boots the PC; throws
+// and out (an article the reader stops on is not entered); the screen at
+// each key read is recorded. Boots the PC; throws
 // ReaderStopped when the reader stops on the way.
 WalkScreens WalkThrough(const fs::path& issue, const IssueContents& contents);
 
