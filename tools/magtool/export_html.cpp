@@ -192,7 +192,12 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
 
 // The parts `export site` (export_site.cpp) shares.
 std::string IssueDataScript(const fs::path& issue, ExportResult& result) {
-  return PackIssue(issue, result);
+  IssueData data = PackIssueData(issue);
+  result.data_files = data.files;
+  result.not_packed = std::move(data.skipped);
+  for (const RefusedFile& file : data.refused)
+    result.refused.push_back(file.path + ": " + file.why);
+  return data.script;
 }
 
 std::string IssuePage(const IssueContents& contents, const WalkScreens& walk,
