@@ -128,15 +128,19 @@ std::string IssueAsText(const IssueContents& contents, const WalkScreens& walk,
   return text;
 }
 
+// The reader's page with the issue's text in it.
+std::string PageWithText(const std::string& text) {
+  std::string index = Replace(Asset("index.html"), "<script src=\"issue-data.js\">",
+                              text + "<script src=\"issue-data.js\">");
+  return Replace(std::move(index), "aria-label=\"The magazine's screen\"",
+                 "role=\"img\" aria-label=\"The magazine's screen; its text is below, in "
+                 "&quot;The issue as text&quot;\" aria-describedby=\"text\"");
+}
+
 // The page with the issue's text in it, the other pages and scripts, and
 // the marker that says the folder is an export.
 void WriteSite(OutputFolder& folder, const std::string& text) {
-  std::string index = Replace(Asset("index.html"), "<script src=\"issue-data.js\">",
-                              text + "<script src=\"issue-data.js\">");
-  index = Replace(std::move(index), "aria-label=\"The magazine's screen\"",
-                  "role=\"img\" aria-label=\"The magazine's screen; its text is below, in "
-                  "&quot;The issue as text&quot;\" aria-describedby=\"text\"");
-  folder.Write("index.html", index);
+  folder.Write("index.html", PageWithText(text));
   for (const char* name :
        {"twister.html", "kormalinta.js", "kormalinta.css", "magview.js", "twister.js"})
     folder.Write(name, Asset(name));
@@ -184,6 +188,37 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
   WriteSite(folder, IssueAsText(contents, walk, result));
   folder.Commit();
   return result;
+}
+
+// The parts `export site` (export_site.cpp) shares.
+std::string IssueDataScript(const fs::path& issue, ExportResult& result) {
+  IssueData data = PackIssueData(issue);
+  result.data_files = data.files;
+  result.not_packed = std::move(data.skipped);
+  for (const RefusedFile& file : data.refused)
+    result.refused.push_back(file.path + ": " + file.why);
+  return data.script;
+}
+
+std::string IssuePage(const IssueContents& contents, const WalkScreens& walk,
+                      ExportResult& result) {
+  return PageWithText(IssueAsText(contents, walk, result));
+}
+
+std::string EscapeHtml(std::string_view text) {
+  return Html(text);
+}
+
+std::string WebEditionFile(std::string_view name) {
+  return Asset(name);
+}
+
+void CheckExportFolder(const fs::path& out) {
+  CheckReplaceable(out);
+}
+
+const char* ExportMarkerFile() {
+  return kMarkerFile;
 }
 
 }  // namespace magtool

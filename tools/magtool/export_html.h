@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tools/magtool/common.h"
+#include "tools/magtool/issue_text.h"
 
 namespace magtool {
 
@@ -38,5 +39,17 @@ bool HaveWebEdition();
 // export); refuses an issue that magview stops on before its menu. Boots
 // the PC.
 ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const ExportOptions& options);
+
+// What `export site` shares with this export: the issue's res2/ as
+// issue-data.js, the reader's page with the issue's text in it (counting the
+// pages in `result`), HTML escaping, a file of the built-in web edition.
+std::string IssueDataScript(const fs::path& issue, ExportResult& result);
+std::string IssuePage(const IssueContents& contents, const WalkScreens& walk, ExportResult& result);
+std::string EscapeHtml(std::string_view text);
+std::string WebEditionFile(std::string_view name);
+// Throws unless `out` is absent, empty or an earlier export (it holds the
+// marker file, ExportMarkerFile()).
+void CheckExportFolder(const fs::path& out);
+const char* ExportMarkerFile();
 
 }  // namespace magtool

@@ -24,16 +24,26 @@ namespace {
 class RecordingHost : public host::HeadlessHost {
  public:
   RecordingHost(std::vector<host::ScriptedKey> keys, std::vector<std::string> labels,
-                host::SnapshotWriter& snapshots, host::WavWriter& audio,
-                std::map<std::string, ScreenImage>& screens)
+                host::SnapshotWriter& snapshots, host::WavWriter& audio, WalkScreens& walk)
       : HeadlessHost(std::move(keys), {}, snapshots, audio),
         labels_(std::move(labels)),
-        screens_(screens) {}
+        walk_(walk) {}
 
   void KeyTaken(const platform::KeyEntry& key) override {
-    if (taken_ < labels_.size() && !labels_[taken_].empty()) screens_[labels_[taken_]] = Shown();
+    if (taken_ < labels_.size() && !labels_[taken_].empty()) {
+      walk_.screens[labels_[taken_]] = Shown();
+      if (labels_[taken_] == "menu") walk_.menu = platform::Vga();
+    }
     ++taken_;
     HeadlessHost::KeyTaken(key);
+  }
+
+  // The picture's wait: the first of a second or more in mode 13h.
+  void WaitUntil(std::uint64_t until_us) override {
+    if (!walk_.intro && platform::Vga().mode == platform::kModeGraphics &&
+        until_us >= NowMicros() + 1000000)
+      walk_.intro = platform::Vga();
+    HeadlessHost::WaitUntil(until_us);
   }
 
   static ScreenImage Shown() {
@@ -45,7 +55,7 @@ class RecordingHost : public host::HeadlessHost {
  private:
   std::vector<std::string> labels_;
   std::size_t taken_ = 0;
-  std::map<std::string, ScreenImage>& screens_;
+  WalkScreens& walk_;
 };
 
 std::string ReaderLine(const platform::ProgramHalt& halt) {
@@ -131,7 +141,7 @@ WalkScreens WalkThrough(const fs::path& issue, const IssueContents& contents) {
   WalkScreens walk;
   host::SnapshotWriter no_snapshots;
   host::WavWriter no_audio;
-  RecordingHost recorder(std::move(keys.keys), labels, no_snapshots, no_audio, walk.screens);
+  RecordingHost recorder(std::move(keys.keys), labels, no_snapshots, no_audio, walk);
   BootSession(issue, {}, &recorder);
   recorder.AfterBoot();
   auto halt = RunGuarded([] { reader::RunMagazine(); });

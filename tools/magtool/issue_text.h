@@ -6,9 +6,11 @@
 // one walk through it (as `magview --snapshots` runs it). Shared by the web
 // edition's text alternative, the site's search index and `magtool find`.
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/vga_state.h"
 #include "tools/magtool/common.h"
 #include "tools/magtool/screen.h"
 
@@ -41,6 +43,9 @@ IssueContents ReadContents(const fs::path& issue);
 struct WalkScreens {
   std::map<std::string, ScreenImage> screens;
   ScreenImage closing;
+  // The whole VGA at the start of the intro picture's wait (none when the
+  // picture was never shown), and at the menu's first key read.
+  std::optional<platform::VgaState> intro, menu;
 };
 
 std::string PageLabel(int article, int page);

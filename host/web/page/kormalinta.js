@@ -592,6 +592,8 @@ registerProcessor('kormalinta-out', KormalintaOut);
     if (options['record-audio']) args.push('--record-audio=' + options['record-audio']);
     if (options.opl) args.push('--opl=' + options.opl);
     if (options.heap) args.push('--heap', options.heap);
+    // More host options from another script of the page (address.js: --goto).
+    for (const extra of api.extraArguments || []) args.push(extra);
     return args;
   }
 

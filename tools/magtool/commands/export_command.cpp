@@ -48,6 +48,7 @@ void AddExportCommand(CLI::App& app, int& status) {
       "Open OUT/index.html in a browser (from disk or any web server): magview runs there on the "
       "issue's own files, with its music; OUT/twister.html runs twister.");
   html->callback([a, &status] { status = ExportSite(*a); });
+  AddExportSiteCommand(*exporter, status);
 }
 
 }  // namespace magtool
