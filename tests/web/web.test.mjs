@@ -11,6 +11,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { fullScreen, keyboardWalk, pictureAndSound, quietPages, sharpScaling } from './user.mjs';
 import { check, finish, launch, magviewWalk, menuShown, run as runPage, twisterStages } from './checks.mjs';
+import { runDataSets } from './datasets.mjs';
 
 const [site, magview, twister, issue, work] = process.argv.slice(2);
 const here = new URL('.', import.meta.url).pathname;
@@ -150,5 +151,7 @@ await twisterStages(browser, site, twister, work);
     `missing article: exit ${ended.code} (native ${native.status}), the page shows "${ended.report}" and "${ended.detail}"`);
   await page.close();
 }
+
+await runDataSets(browser, site, magview, issue, work);
 
 await finish(browser);

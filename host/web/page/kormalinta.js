@@ -570,9 +570,20 @@ registerProcessor('kormalinta-out', KormalintaOut);
         made.add(at);
       }
     };
+    // A new run starts from the issue's files alone (folder.html may have
+    // given another folder before).
+    const clear = path => {
+      for (const name of FS.readdir(path)) {
+        if (name === '.' || name === '..') continue;
+        const child = path + '/' + name;
+        if (FS.isDir(FS.lstat(child).mode)) { clear(child); FS.rmdir(child); } else FS.unlink(child);
+      }
+    };
+    try { clear(root); } catch (e) { /* not there yet */ }
     mkdirs(root);
     if (issueFiles) {
       for (const [name, data] of Object.entries(issueFiles)) {
+        if (name.endsWith('/')) { mkdirs(root + '/' + name); continue; }  // a folder
         const bytes = typeof data === 'string' ? fromBase64(data) : data;
         const dir = (root + '/' + name).replace(/\/[^/]*$/, '');
         mkdirs(dir);
@@ -592,6 +603,8 @@ registerProcessor('kormalinta-out', KormalintaOut);
     if (options['record-audio']) args.push('--record-audio=' + options['record-audio']);
     if (options.opl) args.push('--opl=' + options.opl);
     if (options.heap) args.push('--heap', options.heap);
+    // More host options from another script of the page (address.js: --goto).
+    for (const extra of api.extraArguments || []) args.push(extra);
     return args;
   }
 
