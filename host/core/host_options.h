@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The host options that the programs take (the programs themselves take no
 // arguments). magview also takes the folder as its one word that is

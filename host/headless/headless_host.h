@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The host with no display: a virtual clock that waits take no wall time on,
 // keys from a script, snapshots at key reads and at given moments, and the

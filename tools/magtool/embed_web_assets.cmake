@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DOUT=file.cpp "-DFILES=NAME=PATH|NAME=PATH..." -P embed_web_assets.cmake
 # Writes the table of web_assets.h for the web edition's files. Their bytes go
 # in by the assembler's .incbin, which every compiler takes at once whatever

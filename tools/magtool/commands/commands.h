@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // magtool's subcommands, one line each, in the order `magtool --help` lists
 // them. Each NAME_command.cpp adds its subcommand to the program with its
