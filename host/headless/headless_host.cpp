@@ -2,10 +2,9 @@
 #include "host/headless/headless_host.h"
 
 #include <algorithm>
-#include <array>
+#include <cstdio>
 
 #include "host/core/end_signals.h"
-#include "music/resident_player.h"
 #include "platform/frame_tracker.h"
 #include "platform/keyboard.h"
 #include "platform/run_error.h"
@@ -20,29 +19,34 @@ HeadlessHost::HeadlessHost(std::vector<ScriptedKey> keys, std::vector<std::uint6
       snapshots_(snapshots),
       audio_(audio) {}
 
+void HeadlessHost::StartAt(const std::optional<GotoTarget>& target) {
+  if (target) walk_.emplace(*target);
+}
+
+bool HeadlessHost::Walking() {
+  if (!walk_ || walk_->done()) return false;
+  if (std::optional<platform::KeyEntry> key = walk_->NextKey()) {
+    platform::Keyboard().Push(*key);
+    return true;
+  }
+  if (!walk_->note().empty()) std::fprintf(stderr, "magview: %s\n", walk_->note().c_str());
+  keys_from_us_ = now_us_;
+  Feed();
+  return false;
+}
+
 void HeadlessHost::Feed() {
+  if (walk_ && !walk_->done()) return;
   // The script types as the buffer has room: no key is ever dropped.
-  while (next_key_ < keys_.size() && keys_[next_key_].at_us <= now_us_ &&
+  while (next_key_ < keys_.size() && keys_[next_key_].at_us + keys_from_us_ <= now_us_ &&
          !platform::Keyboard().Full()) {
     platform::Keyboard().Push(keys_[next_key_].key);
     ++next_key_;
   }
 }
 
-void HeadlessHost::RenderAudioTo(std::uint64_t t_us) {
-  if (!audio_.is_open()) return;
-  std::uint64_t due = t_us * music::kSampleRate / 1000000;
-  std::array<std::int16_t, 2048> buffer;
-  while (audio_samples_ < due) {
-    std::size_t n =
-        static_cast<std::size_t>(std::min<std::uint64_t>(due - audio_samples_, buffer.size()));
-    {
-      std::lock_guard guard(platform::InterruptLock());
-      music::PlayerRender(buffer.data(), n);
-    }
-    audio_.Append(buffer.data(), n);
-    audio_samples_ += n;
-  }
+void HeadlessHost::Finish() {
+  if (audio_.is_open()) samples_.RenderSamplesUntil(now_us_, wav_sink_);
 }
 
 void HeadlessHost::HaltOnSignalAt(std::uint64_t at_us) {
@@ -65,17 +69,15 @@ void HeadlessHost::WaitUntil(std::uint64_t until_us) {
     snapshots_.Write(SnapshotEvent::kTime, std::max(snapshot_at_us_[next_snapshot_], now_us_));
     ++next_snapshot_;
   }
-  platform::RunTimerUntil(
-      until_us,
-      [](std::uint64_t tick_us, void* self) {
-        // A long wait (minutes of music to render) ends at a signal between
-        // two ticks.
-        auto* host = static_cast<HeadlessHost*>(self);
-        host->HaltOnSignalAt(tick_us);
-        host->RenderAudioTo(tick_us);
-      },
-      this);
-  RenderAudioTo(until_us);
+  // A long wait (minutes of music to render) ends at a signal between two ticks.
+  const platform::BeforeTick halt_on_signal = [](std::uint64_t tick_us, void* self) {
+    static_cast<HeadlessHost*>(self)->HaltOnSignalAt(tick_us);
+  };
+  if (audio_.is_open()) {
+    samples_.RenderUntil(until_us, wav_sink_, halt_on_signal, this);
+  } else {
+    platform::RunTimerUntil(until_us, halt_on_signal, this);
+  }
   now_us_ = until_us;
   Feed();
 }
@@ -84,11 +86,12 @@ void HeadlessHost::WaitForKey(std::uint64_t deadline_us) {
   HaltOnSignalAt(now_us_);
   Feed();
   if (!platform::Keyboard().Empty()) return;
+  if (Walking() || !platform::Keyboard().Empty()) return;
   if (next_key_ >= keys_.size()) {
     throw platform::ProgramHalt{
         124, {}, "the key script has no more keys, and the program waits for one"};
   }
-  std::uint64_t next = keys_[next_key_].at_us;
+  std::uint64_t next = keys_[next_key_].at_us + keys_from_us_;
   WaitUntil(std::min(next, deadline_us));
 }
 
@@ -99,7 +102,7 @@ void HeadlessHost::Present() {
 
 void HeadlessHost::KeyTaken(const platform::KeyEntry& key) {
   HaltOnSignalAt(now_us_);
-  snapshots_.Write(SnapshotEvent::kKey, now_us_, key.name);
+  if (!walk_ || walk_->done()) snapshots_.Write(SnapshotEvent::kKey, now_us_, key.name);
   Feed();
 }
 

@@ -46,7 +46,7 @@ WebHost::~WebHost() {
 void WebHost::AfterBoot() {
   origin_ms_ = page::NowMillis();
   last_yield_ms_ = origin_ms_;
-  samples_.Reset();
+  samples_.Start(0);
   Feed(0);
 }
 
@@ -77,7 +77,7 @@ void WebHost::RecordSamples(const std::int16_t* samples, std::size_t count,
 void WebHost::RenderAudioTo(std::uint64_t t_us) {
   // Virtual clock: the waits render the music, as the headless host does.
   std::array<std::int16_t, 2048> buffer;
-  const std::uint64_t due = SampleClock::FramesBefore(t_us);
+  const std::uint64_t due = samples_.FramesBefore(t_us);
   while (samples_.frames_done() < due) {
     const std::uint64_t first = samples_.frames_done();
     const std::size_t n =
@@ -92,8 +92,8 @@ void WebHost::FillAudio(std::int16_t* out, std::size_t frames) {
     std::fill_n(out, frames, std::int16_t{0});
     return;
   }
-  const std::uint64_t now_frame = SampleClock::FramesBefore(NowMicros());
-  const std::uint64_t lag = SampleClock::FramesBefore(kAudioCatchUpUs);
+  const std::uint64_t now_frame = samples_.FramesBefore(NowMicros());
+  const std::uint64_t lag = samples_.FramesBefore(kAudioCatchUpUs);
   // Nothing pulled samples for a while (muted, a hidden tab): the ticks ran
   // in the waits, and the sound picks up at the present.
   if (samples_.frames_done() + lag < now_frame) samples_.SkipTo(now_frame);
@@ -118,8 +118,8 @@ void WebHost::Service(std::uint64_t now_us) {
   if (config_.virtual_clock) {
     RenderAudioTo(now_us);
   } else if (!page::AudioRunning() ||
-             samples_.frames_done() + SampleClock::FramesBefore(kAudioCatchUpUs) <
-                 SampleClock::FramesBefore(now_us)) {
+             samples_.frames_done() + samples_.FramesBefore(kAudioCatchUpUs) <
+                 samples_.FramesBefore(now_us)) {
     // No audio pulls samples (muted by the browser, not started): the
     // ticks run here.
     platform::RunTimerUntil(now_us);

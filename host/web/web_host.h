@@ -14,7 +14,7 @@
 #include "host/core/program_host.h"
 #include "host/keys/key_codes.h"
 #include "host/render/picture.h"
-#include "host/web/sample_clock.h"
+#include "music/sample_clock.h"
 #include "platform/vga_state.h"
 
 namespace host::web {
@@ -75,7 +75,7 @@ class WebHost : public ProgramHost {
   std::uint64_t virtual_now_us_ = 0;
   bool break_waiting_ = false;
   std::vector<Event> events_;
-  SampleClock samples_;
+  music::SampleClock samples_;  // sample 0 is program time 0
   // What the canvas shows, kept for the blink.
   const platform::VgaState* shown_ = nullptr;  // the PC's frame last shown, kept there
   bool have_frame_ = false;
