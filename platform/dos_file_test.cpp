@@ -187,6 +187,26 @@ TEST(DosFile, NoDescriptorLeftIsTooManyOpenFiles) {
   EXPECT_STREQ(DosErrorText(error), "too many open files");
 }
 
+// The start folder is the folder opened, not its name: swapped for a link to
+// another folder afterwards, every name is still found in the first.
+TEST(DosNames, NamesAreWalkedFromTheStartFolderOpened) {
+  TestMachine machine;
+  machine.WriteFile("issue/res2/a.txt", "first");
+  machine.WriteFile("other/res2/a.txt", "other");
+  const fs::path issue = machine.dir() / "issue";
+  const StartFolder start(issue);
+  fs::rename(issue, machine.dir() / "moved");
+  fs::create_directory_symlink(machine.dir() / "other", issue);
+  ResolvedName resolved = ResolveDosName(".\\res2\\a.txt", start);
+  ASSERT_EQ(resolved.error, 0);
+  char text[8] = {};
+  ASSERT_EQ(::read(resolved.file.get(), text, sizeof text), 5);
+  EXPECT_STREQ(text, "first");
+  // Opened by its name, the folder is the one the name now leads to.
+  EXPECT_EQ(ResolveDosName(".\\res2\\a.txt", issue).error, 0);
+  EXPECT_EQ(ResolveDosName(".\\res2\\a.txt", issue).host_path, issue / "res2" / "a.txt");
+}
+
 TEST(DosFile, TheOwnExecutableIsTheRunningProgram) {
   TestMachine machine;
   DosFile self = DosFile::OpenOwnExecutable();

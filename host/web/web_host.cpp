@@ -102,6 +102,24 @@ void WebHost::FillAudio(std::int16_t* out, std::size_t frames) {
   RecordSamples(out, frames, first);
 }
 
+std::uint64_t WebHost::FillAudioFrom(std::int16_t* out, std::size_t frames, std::uint64_t first) {
+  if (config_.virtual_clock) {
+    std::fill_n(out, frames, std::int16_t{0});
+    return first;
+  }
+  samples_.SkipTo(first);
+  const std::uint64_t at = samples_.frames_done();
+  samples_.Fill(out, frames);
+  RecordSamples(out, frames, at);
+  return at;
+}
+
+void WebHost::Finish() {
+  if (!have_frame_) return;
+  render::RenderFrame(*shown_, dac_, render::RenderOptions{}, image_);
+  page::ShowFrame(image_.pixels.data(), image_.width, image_.height);
+}
+
 void WebHost::Draw(std::uint64_t now_us) {
   const window::BlinkPhase phase = window::BlinkPhaseAt(now_us);
   render::RenderOptions options;

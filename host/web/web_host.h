@@ -36,7 +36,8 @@ class WebHost : public ProgramHost {
 
   bool Start(std::string* /*error*/) override { return true; }
   void AfterBoot() override;
-  void Finish() override {}
+  // The closing screen stays as a snapshot draws it: no blink, no cursor.
+  void Finish() override;
 
   std::uint64_t NowMicros() override;
   void WaitUntil(std::uint64_t until_us) override;
@@ -53,6 +54,9 @@ class WebHost : public ProgramHost {
   std::string Type(std::string_view script);
   // The next `frames` samples for the page's audio.
   void FillAudio(std::int16_t* out, std::size_t frames);
+  // The same from sample `first` on (those before it skipped, when the
+  // music has not reached it); returns the number of the first one given.
+  std::uint64_t FillAudioFrom(std::int16_t* out, std::size_t frames, std::uint64_t first);
 
  private:
   struct Event {
