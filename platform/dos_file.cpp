@@ -295,6 +295,9 @@ ResolvedName ResolveDosName(std::string_view dos_name, const StartFolder& start)
     if (!last) return Refuse(result, kErrorPathNotFound);
     if (int error = OpenFound(start, dir / found, result); error != 0) return Refuse(result, error);
   }
+  // A walk that ends on a folder (a link's target ending in "." or ".."):
+  // refused as DOS refuses a directory.
+  if (result.file.get() < 0) return Refuse(result, kErrorAccessDenied);
   return result;
 }
 DosFile::DosFile(HostFd fd, std::uint64_t size, std::string dos_name)

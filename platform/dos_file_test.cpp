@@ -189,6 +189,20 @@ TEST(DosFile, NoDescriptorLeftIsTooManyOpenFiles) {
 
 // The start folder is the folder opened, not its name: swapped for a link to
 // another folder afterwards, every name is still found in the first.
+// A link whose target ends on a folder ("." or "x/..") names that folder:
+// refused as a directory is, never an open without a file.
+TEST(DosNames, ALinkToAFolderByDotIsAFolder) {
+  TestMachine machine;
+  machine.WriteFile("res2/sub/a.txt", "a");
+  fs::create_symlink(".", machine.dir() / "res2" / "dot.txt");
+  fs::create_symlink("sub/..", machine.dir() / "res2" / "up.txt");
+  for (const char* name : {".\\res2\\dot.txt", ".\\res2\\up.txt"}) {
+    const ResolvedName resolved = ResolveDosName(name);
+    EXPECT_EQ(resolved.error, kErrorAccessDenied) << name;
+    EXPECT_LT(resolved.file.get(), 0) << name;
+  }
+}
+
 TEST(DosNames, NamesAreWalkedFromTheStartFolderOpened) {
   TestMachine machine;
   machine.WriteFile("issue/res2/a.txt", "first");

@@ -8,7 +8,6 @@
 
 #include "host/keys/bios_keys.h"
 #include "host/web/page_bridge.h"
-#include "host/window/window_layout.h"
 #include "music/opl_emulator.h"
 #include "platform/frame_tracker.h"
 #include "platform/keyboard.h"
@@ -115,20 +114,14 @@ std::uint64_t WebHost::FillAudioFrom(std::int16_t* out, std::size_t frames, std:
 }
 
 void WebHost::Finish() {
-  if (!have_frame_) return;
-  render::RenderFrame(*shown_, dac_, render::RenderOptions{}, image_);
-  page::ShowFrame(image_.pixels.data(), image_.width, image_.height);
+  if (!picture_.has_frame()) return;
+  const render::Image& image = picture_.DrawStill();
+  page::ShowFrame(image.pixels.data(), image.width, image.height);
 }
 
 void WebHost::Draw(std::uint64_t now_us) {
-  const window::BlinkPhase phase = window::BlinkPhaseAt(now_us);
-  render::RenderOptions options;
-  options.blink_on = phase.characters_on;
-  options.cursor_visible_phase = phase.cursor_on;
-  render::RenderFrame(*shown_, dac_, options, image_);
-  drawn_characters_on_ = phase.characters_on;
-  drawn_cursor_on_ = phase.cursor_on;
-  page::ShowFrame(image_.pixels.data(), image_.width, image_.height);
+  const render::Image& image = picture_.Draw(now_us);
+  page::ShowFrame(image.pixels.data(), image.width, image.height);
 }
 
 void WebHost::Service(std::uint64_t now_us) {
@@ -142,13 +135,7 @@ void WebHost::Service(std::uint64_t now_us) {
     // ticks run here.
     platform::RunTimerUntil(now_us);
   }
-  if (have_frame_ && shown_->mode != platform::kModeGraphics && (blinking_ || cursor_shown_)) {
-    const window::BlinkPhase phase = window::BlinkPhaseAt(now_us);
-    if ((blinking_ && phase.characters_on != drawn_characters_on_) ||
-        (cursor_shown_ && phase.cursor_on != drawn_cursor_on_)) {
-      Draw(now_us);
-    }
-  }
+  if (picture_.BlinkChanged(now_us)) Draw(now_us);
 }
 
 std::uint64_t WebHost::NextDue(std::uint64_t now_us, std::uint64_t until_us) const {
@@ -156,9 +143,7 @@ std::uint64_t WebHost::NextDue(std::uint64_t now_us, std::uint64_t until_us) con
   if (next_key_ < config_.keys.size() && !platform::Keyboard().Full()) {
     next = std::min(next, config_.keys[next_key_].at_us);
   }
-  if (have_frame_ && shown_->mode != platform::kModeGraphics && (blinking_ || cursor_shown_)) {
-    next = std::min(next, window::NextBlinkChange(now_us, cursor_shown_));
-  }
+  next = std::min(next, picture_.NextChange(now_us));
   return next;
 }
 
@@ -230,16 +215,7 @@ void WebHost::WaitForKey(std::uint64_t deadline_us) {
 void WebHost::Present() {
   if (!platform::ScreenChangedSincePresent()) return;
   platform::MarkPresented();
-  const platform::VgaState& vga = platform::ShownFrame();
-  shown_ = &vga;
-  if (vga.mode == platform::kModeGraphics) {
-    blinking_ = cursor_shown_ = false;
-  } else {
-    dac_.Update(vga.dac);
-    blinking_ = render::TextBlinks(vga, dac_);
-    cursor_shown_ = render::CursorShows(vga);
-  }
-  have_frame_ = true;
+  picture_.Show(platform::ShownFrame());
   Draw(NowMicros());
 }
 
@@ -248,7 +224,8 @@ void WebHost::KeyTaken(const platform::KeyEntry& key) {
   if (config_.record_screens) {
     // The picture a snapshot takes: the state as it is, characters shown.
     render::Image picture;
-    render::RenderFrame(platform::Vga(), dac_, render::RenderOptions{}, picture);
+    render::DacTable dac;
+    render::RenderFrame(platform::Vga(), dac, render::RenderOptions{}, picture);
     page::RecordKeyScreen(picture.pixels.data(), picture.width, picture.height, key.name, now);
   }
   Feed(now);

@@ -13,7 +13,7 @@
 #include "host/core/key_script.h"
 #include "host/core/program_host.h"
 #include "host/keys/key_codes.h"
-#include "host/render/picture.h"
+#include "host/render/shown_picture.h"
 #include "music/sample_clock.h"
 #include "platform/vga_state.h"
 
@@ -79,16 +79,8 @@ class WebHost : public ProgramHost {
   std::uint64_t virtual_now_us_ = 0;
   bool break_waiting_ = false;
   std::vector<Event> events_;
-  music::SampleClock samples_;  // sample 0 is program time 0
-  // What the canvas shows, kept for the blink.
-  const platform::VgaState* shown_ = nullptr;  // the PC's frame last shown, kept there
-  bool have_frame_ = false;
-  bool blinking_ = false;
-  bool cursor_shown_ = false;
-  bool drawn_characters_on_ = true;
-  bool drawn_cursor_on_ = true;
-  render::DacTable dac_;
-  render::Image image_;
+  music::SampleClock samples_;    // sample 0 is program time 0
+  render::ShownPicture picture_;  // what the canvas shows, drawn with its blink
 };
 
 // The host of the program running now (for the page's calls); nullptr between runs.
