@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Every source and script file of the checkout names its licence in an
 # SPDX-License-Identifier line among its first three lines (after a #! line
-# or a doctype). The sample issues' data (examples/) and the fuzz corpus are
+# or a doctype). The sample issues' data (examples/issue*) and the fuzz corpus are
 # not the project's code and are left out, as is the copyright file's
 # template, which states every licence itself. Skipped (77) outside a git checkout.
 #   check_spdx.sh SOURCE_DIR
@@ -14,7 +14,7 @@ checked=0
 while IFS= read -r file; do
   [ -f "$file" ] || continue
   case $file in
-    examples/* | fuzz/corpus/* | packaging/copyright.in) continue ;;
+    examples/issue* | fuzz/corpus/* | packaging/copyright.in) continue ;;
     *.cpp | *.h | *.c | *.mjs | *.js | *.css | *.html | *.py | *.sh | *.cmake | *CMakeLists.txt | *.in) ;;
     *) [[ $(head -c 2 -- "$file") == '#!' ]] || continue ;;
   esac

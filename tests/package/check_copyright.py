@@ -12,6 +12,7 @@ from debian import copyright as dep5
 # A file of each part and the licence its stanza must give.
 EXPECTED = {
     "apps/magview.cpp": "GPL-3+",
+    "examples/make_intro.cpp": "GPL-3+",
     "examples/issue1/res2/EDITOR.TXT": "CC-BY-SA-4.0",
     "examples/issue1/res2/fe_8x16.fnt": "OFL-1.1",
     "platform/builtin_font_8x16.cpp": "u-vga16",
