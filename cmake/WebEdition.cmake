@@ -8,8 +8,12 @@
 find_program(KORMALINTA_EMCMAKE emcmake)
 set(KORMALINTA_WEB_DIR ${PROJECT_BINARY_DIR}/web CACHE PATH
     "Where the web edition is built (another build's folder may be shared)")
+set(KORMALINTA_WEB_SITE_BUILT "" CACHE PATH
+    "A site of the web edition already built, taken as it is (the package test's builds)")
 set(KORMALINTA_WEB_SITE "")
-if(KORMALINTA_EMCMAKE)
+if(KORMALINTA_WEB_SITE_BUILT)
+  set(KORMALINTA_WEB_SITE ${KORMALINTA_WEB_SITE_BUILT})
+elseif(KORMALINTA_EMCMAKE)
   include(ExternalProject)
   set(KORMALINTA_WEB_SITE ${KORMALINTA_WEB_DIR}/site)
   ExternalProject_Add(web_edition

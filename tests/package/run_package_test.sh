@@ -45,9 +45,10 @@ else
   (cd "$source_dir" && tar --exclude='./build*' -cf - .) | (cd "$copy" && tar -xf -)
 fi
 # The web edition is the same in both (its own check is the web test): both
-# take it from this build's folder rather than making it again.
+# take this build's site as it is rather than making it again (or making it
+# at once in one folder).
 web=()
-[ -f "$build/web/magview.js" ] && web=("-DKORMALINTA_WEB_DIR=$build/web")
+[ -f "$build/web/site/magview.js" ] && web=("-DKORMALINTA_WEB_SITE_BUILT=$build/web/site")
 # In the copy, first what scripts/run-sample sets up in build/ (the reader
 # alone): scripts/package refuses that folder, and makes its own, so the
 # order the README's commands are run in changes nothing.
