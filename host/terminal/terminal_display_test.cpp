@@ -163,22 +163,23 @@ TEST_F(DisplayFixture, ASmallTerminalShowsAViewThatFollowsTheChangesAndMoves) {
   display_->Show(platform::Vga(), 0);
   testing::ScreenModel model(60, 20);
   model.Apply(Output());
-  // The whole screen changed: its last rows; the note says what is shown.
-  EXPECT_EQ(model.Row(18).substr(0, 6), "Status");
-  EXPECT_TRUE(model.Row(19).starts_with("Rows 7-25, cols 1-60 of 80x25; Shift+arrows move"))
+  // The whole screen changed: its top-left, as a new page is read; the note
+  // says what is shown.
+  EXPECT_EQ(model.Row(0).substr(0, 5), "Title");
+  EXPECT_TRUE(model.Row(19).starts_with("Rows 1-19, cols 1-60 of 80x25; Shift+arrows move"))
       << model.Row(19);
   EXPECT_TRUE(model.mouse());  // the wheel moves it too
-  // A change near the top brings the view there; Shift-Up moves it one row
-  // further and is no key of the program.
-  Write(1, 2, "Changed", 0x07);
+  // A change near the bottom brings the view there; Shift-Up moves it one
+  // row back and is no key of the program.
+  Write(1, 25, "Changed", 0x07);
   display_->Show(platform::Vga(), 0);
   model.Apply(Output());
-  EXPECT_EQ(model.Row(0).substr(0, 7), "Changed");
+  EXPECT_EQ(model.Row(18).substr(0, 7), "Changed");
   Type("\x1b[1;2A");
   EXPECT_TRUE(Events(3).empty());
   model.Apply(Output());
-  EXPECT_EQ(model.Row(0).substr(0, 5), "Title");
-  EXPECT_EQ(model.Row(1).substr(0, 7), "Changed");
+  EXPECT_TRUE(model.Row(19).starts_with("Rows 6-24,")) << model.Row(19);
+  EXPECT_EQ(model.Row(18).substr(0, 7), "       ");
   // Keys and Esc reach it.
   Type("a\x1b");
   std::vector<InputEvent> events = Events();
@@ -194,7 +195,7 @@ TEST_F(DisplayFixture, ASmallTerminalShowsAViewThatFollowsTheChangesAndMoves) {
   testing::ScreenModel large(80, 25);
   large.Apply(Output());
   EXPECT_EQ(large.Row(0).substr(0, 5), "Title");
-  EXPECT_EQ(large.Row(24).substr(0, 6), "Status");
+  EXPECT_EQ(large.Row(24).substr(0, 7), "Changed");
   EXPECT_FALSE(large.mouse());
 }
 
