@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // magview: the reader of the disk magazine.
 #include <algorithm>
 #include <cctype>

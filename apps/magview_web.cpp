@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // magview in the browser (scripts/build-web).
 #include "host/web/web_program.h"
 #include "reader/program_flow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "apps/program_main.h"
 
 #include <unistd.h>
@@ -59,8 +60,10 @@ std::unique_ptr<host::ProgramHost> MakeHost(const char* program_name, host::Host
   if (display == host::Display::kTerminal) {
     return host::terminal::MakeTerminalHost(options, snapshots);
   }
-  return std::make_unique<host::HeadlessHost>(std::move(options.keys),
-                                              std::move(options.snapshot_at_us), snapshots, audio);
+  auto headless = std::make_unique<host::HeadlessHost>(
+      std::move(options.keys), std::move(options.snapshot_at_us), snapshots, audio);
+  headless->StartAt(options.go_to);
+  return headless;
 }
 
 // What a run reads: the data folder (any spelling of res2, as DOS names are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The start of the programs: the command line, the host, the PC, the
 // program, and what is left on the screen and in the shell when it ends.

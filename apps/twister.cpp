@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // twister: the twisting bar in mode 13h.
 #include "apps/program_main.h"
 #include "twister/twister_renderer.h"

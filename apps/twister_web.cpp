@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // twister in the browser (scripts/build-web).
 #include "host/web/web_program.h"
 #include "twister/twister_renderer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Our music player against AdPlug's own player used directly: the same
 // module (CAdPlug::factory picks AdPlug's HSC player) on the same emulator
 // at the same rate, one second of music per iteration, ticks at the rate

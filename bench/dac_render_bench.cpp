@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of turning one 320x200 mode-13h frame into 0x00RRGGBB pixels
 // through the DAC, as the window host and the snapshots do (host/render):
 //   - BM_GraphicsFrame: the DAC as it was, so the 256-colour table is kept

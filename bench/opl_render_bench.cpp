@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of the music.
 //
 // BM_Render: one second of music (ticks and samples, as the hosts make them)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of decoding a 320x200 PCX picture, on two pictures: 0 the sample
 // issue's intro, 1 a gradient (rows of one colour: long runs).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of one twister frame (clear, draw, copy to the screen memory)
 // against the floor: a plain memset of the 64000-byte heap block, one memset
 // of as many bytes as the stage's spans cover in a frame, and a memcpy of the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # add_layer(NAME [DEPS lib...] [TEST_DEPS lib...])
 # One static library from the *.cpp files of the current folder; the *_test.cpp
 # files beside them become NAME_tests, one GoogleTest program whose test cases

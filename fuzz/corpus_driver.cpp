@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a fuzz target once over every file of the folders or files given: the
 // regression run of the seed corpus, in any build.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The article file: loaded, then every page and the frame drawn.
 #include <cstdlib>
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The font file, at every glyph height a caller could pass.
 #include "fuzz/fuzz_support.h"
 #include "vga/font_loader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An HSC module as the reader hands it to the player: the module checked and
 // played for thousands of ticks on a chip that accepts only OPL2 registers
 // and byte values, then the resident player started on it, ticked, rendered,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The index file: read as the reader reads it; the table is never overrun.
 #include <cstdlib>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key scripts as the host options take them.
 #include <cstdlib>
 #include <string_view>

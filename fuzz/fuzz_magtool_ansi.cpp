@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // magtool's ANSI art importer: any text gives a screen (or errors); a screen
 // exported again without a complaint imports back to itself.
 #include <cstdlib>

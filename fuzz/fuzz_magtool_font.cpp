@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // magtool's console font importers (PSF1, PSF2, BDF, gzip of any): a font
 // is read or refused with magtool::Error; one that is read converts to a
 // whole font file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A packed executable with arbitrary positions in its trailer (negative,
 // past the end, out of order): the trailer check, then every picture.
 // LoadPicture's work for picture n depends only on its own position and the

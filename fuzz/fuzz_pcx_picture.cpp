@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PCX loader from a picture file. The decoder may write up to 62 bytes
 // past the 64000 pixels; anything beyond that is a failure.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The contents screen image.
 #include "fuzz/fuzz_support.h"
 #include "reader/contents_menu.h"

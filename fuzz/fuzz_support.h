@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A booted PC for fuzz targets: one start directory for the whole run (on
 // tmpfs where there is one), the input written as a data file, a host on a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The HSC-Tracker module file: 128 instruments of 12 bytes, an order list of
 // 51 bytes, then up to 50 patterns of 64 rows by 9 channels, two bytes a cell

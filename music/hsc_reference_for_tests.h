@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared by the music tests: a chip that records register writes, and
 // AdPlug's own HSC player as the reference for what a module should write.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "music/hsc_replayer.h"
 
 #include <adplug/opl.h>

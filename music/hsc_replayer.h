@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Plays an HscSong on an OPL2: one call of Tick per timer tick (18.2 Hz)
 // writes the chip's registers for the rows due. Register for register it

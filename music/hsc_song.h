@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An HSC module checked for playing. The song reads its patterns from the
 // caller's bytes (kept alive by the caller while the song is used) and only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "music/hsc_song.h"
 
 #include <gtest/gtest.h>

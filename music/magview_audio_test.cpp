@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a listener hears of the whole program: magview run headless on the
 // sample issue with --audio, the WAV measured.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One emulated OPL2 and its sound: mono 16-bit samples at kSampleRate.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The OPL2 emulators the player can sound through (three from AdPlug, and
 // one of our own that every build has), and their names for a host option. Header-only, so that a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An OPL2 (YM3812) of our own, in portable C++: the emulator of builds that
 // cannot link AdPlug's (the WebAssembly build: Debian ships AdPlug only as a

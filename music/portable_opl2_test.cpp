@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "music/portable_opl2.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The resident music player: plays an HSC-Tracker module from memory on the
 // OPL2, driven by the user timer tick. Its functions are the ones the reader

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run at install time (cmake --install, and CPack's staging): the files that
 # name where the sample issue is, made for the prefix installed to, so the
 # manual's examples and the desktop entry open the installed sample issue.

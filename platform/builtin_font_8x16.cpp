@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The video BIOS's built-in 8x16 font, as a mode set loads it.
 // Made from the Debian package console-setup-linux 1.221, files
 // /usr/share/consolefonts/FullGreek-VGA16.psf.gz and (for the characters it lacks)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The place in the source that called an operation, taken as a default
 // argument (the run-time error report names it). Our own type rather than

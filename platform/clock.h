@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Program time, the display refresh and the timer tick (18.2 Hz), all in
 // microseconds of program time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text console (the CRT unit of the original): one current attribute,
 // output at the cursor with wrap after column 80 and scroll below row 25, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Code page 437 and Unicode: the character set of the text screen and of the
 // programs' texts. Bytes 01h-1Fh and 7Fh are the graphic characters the VGA

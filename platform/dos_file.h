@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // DOS files: names like ".\res2\kormalin.ini" relative to the start
 // directory, matched without regard to letter case component by component.

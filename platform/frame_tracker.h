@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tells whether what the display shows has changed since it was last shown:
 // mode, screen memory, DAC, attribute palette, font, cursor.

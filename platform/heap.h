@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The heap of conventional memory: blocks of up to 65535 bytes over a fixed
 // budget, with the size of the largest free block. Allocation is first fit

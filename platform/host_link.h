@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the platform needs from the host it runs on: the clock, the keys and
 // the picture. Every wait of the programs ends up here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The BIOS keyboard buffer: entries of (character, scan code), 15 of them.
 #include <array>

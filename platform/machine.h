@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Boots the PC (platform/pc.h): every part of the platform set to its
 // power-on state, the video BIOS in mode 3, the host attached.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The reader's music player reports its state here, so that a host can show
 // or record it (snapshots).

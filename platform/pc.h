@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The PC: every piece of state the platform keeps, in one object with one
 // reset. The free functions the programs call (Vga(), Keyboard(), console::,

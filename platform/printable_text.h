@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text from data (a file name from an index, a path) made safe to print on a
 // terminal: control characters (C0, DEL and the C1 range) and bytes that are

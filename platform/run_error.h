@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Ending the program: a halt with an exit code, or a run-time error with the
 // report "Runtime error NNN at SSSS:OOOO.". Both unwind to the host as a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A text of at most N bytes (code page 437), as the original's length-prefixed
 // strings: assigning a longer text keeps its first N bytes.

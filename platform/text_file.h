@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text files read line by line: a line ends at CR, an LF right after the CR
 // belongs to the line end, a lone LF is a byte of the line, byte 1Ah ends the

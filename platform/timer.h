@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The BIOS user timer tick (interrupt 1Ch): one handler, called 18.2 times a
 // second of program time. The handler runs under the interrupt lock; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The VGA card as the programs see it: screen memory, DAC, attribute
 // palette, font block 0, cursor. The PC's instance (platform/pc.h) is Vga().

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The video BIOS (interrupt 10h) and the VGA's ports, as far as the programs
 // use them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A host on a virtual clock, for tests, tools, fuzzing and benchmarks: waits
 // take no wall time, the timer tick runs as program time passes, keys arrive

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An article file: the author line, the title line and the body lines, with
 // the number of pages of `LinesPerPage` lines they make.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The contents menu: the contents screen image with the article titles over
 // it, one highlighted; the arrow keys move the highlight.

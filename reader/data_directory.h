@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The data directory ".\res2\", put in front of every data file name.
 #include <string_view>

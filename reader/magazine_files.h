@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The magazine's files in the data directory, the keywords of the index and
 // the widths of the fields the reader reads them into. Named once here for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The index file: the intro picture, the music module and the article list
 // with the titles that the contents menu shows.

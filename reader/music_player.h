@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The reader's handle on the resident music player: the module file in a
 // heap block, and the player started, faded out and stopped on it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "reader/page_viewer.h"
 
 #include "platform/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The page viewer: an article between a title bar (row 1) and a status row
 // (row 25), one page of `LinesPerPage` lines on rows 2 to 24, turned with the

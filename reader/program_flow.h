@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The reader's main body: module initialisation, start-up, the contents
 // loop and shut-down.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // magview on spoilt copies of the sample issue: one file missing, cut short,
 // overlong or full of garbage, or the pictures packed into the program with a
 // bad table. Each case gives its exit code and exactly its lines on standard

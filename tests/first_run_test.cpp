@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a person sees on a first run that cannot go on: the line that says
 // what to do, and the exit code.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // magview end to end: the program run as a user runs it, through the
 // headless host, on a small issue made here; every screen compared byte for
 // byte with one built independently from the rules of the reader.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // twister end to end: the program run through the headless host; the frames
 // in the snapshots compared pixel for pixel with frames built here from the
 // rules of the stages.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Regenerates the two code page 437 fonts from Debian's console fonts:
 #   platform/builtin_font_8x16.cpp   the video BIOS's built-in 8x16 font (VGA16 face)
 #   examples/issue1/res2/fe_8x16.fnt the sample issue's own font (Terminus 16)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // make_icon: the programs' icon as PNG files of the given sizes and as an
 // SVG, all drawn by host/render/app_icon (the window shows the same icon).
 #include <cstdio>

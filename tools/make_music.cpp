@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // make_music OUT.hsc [--corpus DIR]
 //
 // Writes the sample issue's background music, an HSC-Tracker module of our
@@ -15,7 +16,8 @@
 // start with; 9 (arpeggio) and 10 (solo lead) are switched in on the last
 // row of the pattern before they are needed.
 //
-// With --corpus DIR it also writes small modules that use every effect and
+// With --second it writes the second sample issue's tune instead (see
+// SecondSections). With --corpus DIR it also writes small modules that use every effect and
 // the corners of the order list, as seeds for the module fuzzer.
 //
 // Nothing depends on the clock or the machine: every run writes the same bytes.
@@ -638,12 +640,50 @@ std::uint8_t InstrumentFor(const Section& s, int channel) {
   return static_cast<std::uint8_t>(channel);
 }
 
-std::vector<std::uint8_t> Tune() {
-  const std::vector<Section>& sections = Sections();
+// The second issue's tune, "Fuego lento": the same band and key, a shorter
+// form (intro, themes C and D, C in harmony, D as a solo, an outro that jumps
+// back to C), about a minute and a half a loop.
+constexpr const char* kPickup2 = "~:16 | ~:16 | ~:16 | ~:8 E5:2 D5:2 C5:2 B4:2";
+constexpr const char* kThemeC1 =
+    "A4:4 C5:2 E5:2 A5:6 G5:2 | F5:4 E5:2 D5:2 A4:8 | B4:4 D5:2 G5:2 F5:4 E5:2 D5:2 | "
+    "E5:8 C5:4 r:4";
+constexpr const char* kThemeC2 =
+    "C5:4 F5:2 A5:2 C6:6 A5:2 | B5:4 G5:2 D5:2 G5:8 | A5:2 G5:2 E5:4 C5:4 E5:4 | B4:8 G#4:4 r:4";
+constexpr const char* kThemeD1 =
+    "D5:2 F5:2 A5:4 D6:4 C6:4 | A5:6 E5:2 C5:8 | F5:2 A5:2 C6:4 A5:4 F5:4 | E5:4 G#5:4 B5:4 r:4";
+constexpr const char* kThemeD2 =
+    "F5:3 E5:1 D5:4 A5:4 F5:4 | E5:3 D5:1 C5:4 E5:4 A5:4 | G#5:4 B5:4 E6:4 D6:4 | C6:8 A5:4 r:4";
+constexpr const char* kOutro3 = "A5:8 G#5:8 | B5:8 E5:8 | A5:4 E5:4 C5:4 E5:4 | A4:12 r:4";
+
+const std::vector<Section>& SecondSections() {
+  using enum Second;
+  static const std::vector<Section> kSections = {
+      {"intro 1", "Am Dm Am E", nullptr, kArp, Bass::kLong, Pad::kHold, Drums::kNone, false},
+      {"intro 2", "Am Dm F E", kPickup2, kArp, Bass::kEighths, Pad::kHold, Drums::kHats, true},
+      {"C1", "Am Dm G C", kThemeC1, kEcho, Bass::kDrive, Pad::kHold, Drums::kBasic, false},
+      {"C2", "F G Am E", kThemeC2, kEcho, Bass::kDrive, Pad::kHold, Drums::kBasic, true},
+      {"D1", "Dm Am F E", kThemeD1, kEcho, Bass::kEighths, Pad::kStabs, Drums::kBasic, false},
+      {"D2", "Dm Am E Am", kThemeD2, kEcho, Bass::kEighths, Pad::kStabs, Drums::kBasic, true},
+      {"C harmony 1", "Am Dm G C", kThemeC1, kHarmony, Bass::kDrive, Pad::kHold, Drums::kFour,
+       false},
+      {"C harmony 2", "F G Am E", kThemeC2, kHarmony, Bass::kDrive, Pad::kHold, Drums::kFour, true},
+      {"D solo 1", "Dm Am F E", kThemeD1, kArp, Bass::kEighths, Pad::kStabs, Drums::kFour, false,
+       true},
+      {"D solo 2", "Dm Am E Am", kThemeD2, kArp, Bass::kEighths, Pad::kStabs, Drums::kFour, true,
+       true},
+      {"outro", "F E Am Am", kOutro3, kEcho, Bass::kLong, Pad::kHold, Drums::kHalf, true},
+  };
+  return kSections;
+}
+
+std::vector<std::uint8_t> Tune(int number) {
+  const std::vector<Section>& sections = number == 2 ? SecondSections() : Sections();
   std::vector<Pattern> patterns;
   for (const Section& s : sections) patterns.push_back(Compose(s));
-  Fall(patterns[11], 0, 52, 60, 2);  // bridge 2: the last note falls away
-  Fall(patterns[19], 0, 52, 60, 2);
+  if (number != 2) {
+    Fall(patterns[11], 0, 52, 60, 2);  // bridge 2: the last note falls away
+    Fall(patterns[19], 0, 52, 60, 2);
+  }
 
   // Instrument changes: on the last row of a pattern for what the next one
   // (in the order list, the jump included) needs; before the first, the
@@ -767,12 +807,13 @@ void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && !(argc == 4 && std::string_view(argv[2]) == "--corpus")) {
-    std::fprintf(stderr, "usage: make_music OUT.hsc [--corpus DIR]\n");
+  const bool second = argc == 3 && std::string_view(argv[2]) == "--second";
+  if (argc != 2 && !second && !(argc == 4 && std::string_view(argv[2]) == "--corpus")) {
+    std::fprintf(stderr, "usage: make_music OUT.hsc [--corpus DIR | --second]\n");
     return 2;
   }
   try {
-    const std::vector<std::uint8_t> tune = Tune();
+    const std::vector<std::uint8_t> tune = Tune(second ? 2 : 1);
     WriteFile(argv[1], tune);
     if (argc == 4) {
       std::filesystem::create_directories(argv[3]);

@@ -1,8 +1,10 @@
 #!/bin/sh
-# Rebuilds the sample issue, examples/issue1/res2/, from its sources in
-# examples/issue1-src/ with `magtool build`, which then checks it as
-# `magtool check` does. The font (tools/make_fonts.sh) and the music module
-# are made apart and left as they are.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Rebuilds the sample issues, examples/issueN/res2/, from their sources in
+# examples/issueN-src/ with `magtool build`, which then checks each as
+# `magtool check` does. The font (tools/make_fonts.sh), the music modules
+# (tools/make_music.cpp) and the second issue's picture source
+# (tools/make_intro.cpp) are made apart and left as they are.
 #
 # Usage: tools/make_sample_issue.sh
 # The tool is $MAGTOOL if set, else build/tools/magtool/magtool (built first).
@@ -14,4 +16,6 @@ if [ -z "$tool" ]; then
   "$root/scripts/build" "$root/build" >/dev/null
   tool=$root/build/tools/magtool/magtool
 fi
-exec "$tool" build "$root/examples/issue1-src" "$root/examples/issue1"
+for n in 1 2; do
+  "$tool" build "$root/examples/issue$n-src" "$root/examples/issue$n"
+done

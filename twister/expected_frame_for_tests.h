@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // For tests: a frame of `stage` built straight from the rules of the stages,
 // independently of the renderer, with unbounded counters `frame` and `sway`,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Each rotation step's bar as the pixels of a line that it lies on, from
 // column BarImageLeft on for BarImageBytes, when not moved sideways:

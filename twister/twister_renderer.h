@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The twister program apart from its tables: start-up, the off-screen frame
 // buffer, the colour ramp, the drawing of the bar, the three stages and the

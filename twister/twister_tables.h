@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The seven tables of the twisting bar, computed once before the first frame.
 // Five are indexed by the rotation step (a turn of 90 * k / 256 degrees), the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text font: 256 glyphs of 8 x 16 pixels from a file into font block 0.
 #include <array>

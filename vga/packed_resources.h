@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The picture table: picture files by name, or files appended to the
 // program's own executable by the file packer, found by its trailer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 256 DAC registers as one block: the palette saved at start and the
 // fade to black.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Run-length decoding of PCX pixel data: one stream of 64000 pixels, the
 // data given block by block as it is read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 320x200, 256-colour PCX picture loader and the DAC register write.
 #include <cstdint>

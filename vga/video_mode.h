@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Mode 3 (80x25 colour text) and mode 13h (320x200, 256 colours), and the
 // offsets of the 200 pixel rows of the mode-13h screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sound device: plays the resident music player through SDL2 audio, and
 // runs the user timer tick from the device's own sample clock (the audio

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // For a host whose wait cannot watch the signal pipe (SDL's event wait): a
 // thread of its own that watches it and calls `on_signal` when a signal that

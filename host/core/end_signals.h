@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SIGTERM, SIGHUP, SIGINT, SIGQUIT and SIGPIPE end a run in every host. The handler only notes
 // the signal and writes a byte on a pipe that wakes whatever wait the host is

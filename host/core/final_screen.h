@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What DOS leaves on the screen when a program ends, as text: the rows of
 // the text screen, trailing blanks and trailing empty rows dropped.

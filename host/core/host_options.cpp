@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/core/host_options.h"
 
 #include <unistd.h>
@@ -84,6 +85,7 @@ class Parser {
         {"--display", &Parser::DisplayOption},
         {"-C", &Parser::Folder},
         {"--keys", &Parser::Keys},
+        {"--goto", &Parser::Goto},
         {"--snapshots", &Parser::Snapshots},
         {"--snapshot-at", &Parser::SnapshotAt},
         {"--png", &Parser::Png},
@@ -174,6 +176,21 @@ class Parser {
     if (!script.error.empty()) return Fail(script.error);
     options().keys_given = true;
     options().keys = std::move(script.keys);
+    return true;
+  }
+
+  // ARTICLE[:PAGE], both from 1 (page 1 when left out).
+  bool Goto() {
+    if (!reads_folder_) return Fail("--goto: this program has no articles to go to");
+    if (!NeedValue("an article and a page, e.g. --goto 4:2")) return false;
+    const auto colon = value_.find(':');
+    const auto article = ParseUnsigned(value_.substr(0, colon));
+    const auto page = colon == std::string_view::npos ? std::optional<std::uint64_t>(1)
+                                                      : ParseUnsigned(value_.substr(colon + 1));
+    if (!article || !page || *article < 1 || *page < 1 || *article > 9999 || *page > 9999)
+      return Fail("--goto takes ARTICLE:PAGE, both from 1 (e.g. 4:2), not \"" +
+                  std::string(value_) + "\"");
+    options().go_to = GotoTarget{static_cast<int>(*article), static_cast<int>(*page)};
     return true;
   }
 
@@ -289,8 +306,13 @@ std::string HostOptionsHelp(bool reads_folder) {
         "  -C DIR               run as if started in DIR (data is read from DIR/res2);\n"
         "                       DIR alone means the same\n";
   }
+  text += "  --keys SCRIPT        keys to type, e.g. \"down enter wait:500 esc\"\n";
+  if (reads_folder) {
+    text +=
+        "  --goto A[:P]         start on page P of article A (the keys to it typed at\n"
+        "                       once, the intro skipped); --keys go on from there\n";
+  }
   text +=
-      "  --keys SCRIPT        keys to type, e.g. \"down enter wait:500 esc\"\n"
       "  --snapshots DIR      write DIR/NNNN.json at every key read and at the end\n"
       "  --snapshot-at MS,... also snapshots at these moments of program time\n"
       "  --png                with --snapshots, also a picture of each (NNNN.png)\n";

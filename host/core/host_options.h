@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The host options that the programs take (the programs themselves take no
 // arguments). magview also takes the folder as its one word that is
@@ -28,10 +29,16 @@ enum class Scaling { kSharp, kNearest, kSmooth };
 // blocks.
 enum class Graphics { kAuto, kSixel, kKitty, kIterm, kBlocks };
 
+// --goto A:P: start on page P of article A (host/core/goto_walk.h).
+struct GotoTarget {
+  int article = 1, page = 1;
+};
+
 struct HostOptions {
   Display display = Display::kAuto;
   std::filesystem::path start_directory = ".";
   bool keys_given = false;
+  std::optional<GotoTarget> go_to;
   std::vector<ScriptedKey> keys;
   std::optional<std::filesystem::path> snapshots_dir;
   std::vector<std::uint64_t> snapshot_at_us;  // sorted

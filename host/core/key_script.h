@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Key scripts: "down enter wait:500 a chr:1B ext:4D ctrl-break". Tokens are
 // separated by blanks or commas; each gives one key, arriving at a moment of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing the outputs of a run (snapshots, pictures, the WAV, standard
 // output) completely or not at all: a write, a flush or a close that fails is

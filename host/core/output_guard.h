@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // No output may replace, remove or lie over one of the inputs of the run
 // that makes it. Paths are compared as the files they name (device and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/core/output_guard.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/core/picture_queue.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pictures of snapshots, rendered and compressed to PNG on worker
 // threads and written to their files on the caller's thread. Each job holds

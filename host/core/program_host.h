@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A host as the program runner sees it: the platform's HostLink plus the
 // start and the end of a run.

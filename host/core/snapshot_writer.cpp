@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/core/snapshot_writer.h"
 
 #include <algorithm>

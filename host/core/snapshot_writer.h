@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Snapshots of the PC: DIR/NNNN.json (and NNNN.png with pictures on), one
 // JSON object each with the time, the event, the video state and the music

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A WAV file of 16-bit PCM, written as the samples come; the header's sizes
 // are filled in on Close. A write that fails ends the file: it is removed

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/headless/headless_host.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 #include "host/core/end_signals.h"
 #include "music/resident_player.h"
@@ -19,9 +21,26 @@ HeadlessHost::HeadlessHost(std::vector<ScriptedKey> keys, std::vector<std::uint6
       snapshots_(snapshots),
       audio_(audio) {}
 
+void HeadlessHost::StartAt(const std::optional<GotoTarget>& target) {
+  if (target) walk_.emplace(*target);
+}
+
+bool HeadlessHost::Walking() {
+  if (!walk_ || walk_->done()) return false;
+  if (std::optional<platform::KeyEntry> key = walk_->NextKey()) {
+    platform::Keyboard().Push(*key);
+    return true;
+  }
+  if (!walk_->note().empty()) std::fprintf(stderr, "magview: %s\n", walk_->note().c_str());
+  keys_from_us_ = now_us_;
+  Feed();
+  return false;
+}
+
 void HeadlessHost::Feed() {
+  if (walk_ && !walk_->done()) return;
   // The script types as the buffer has room: no key is ever dropped.
-  while (next_key_ < keys_.size() && keys_[next_key_].at_us <= now_us_ &&
+  while (next_key_ < keys_.size() && keys_[next_key_].at_us + keys_from_us_ <= now_us_ &&
          !platform::Keyboard().Full()) {
     platform::Keyboard().Push(keys_[next_key_].key);
     ++next_key_;
@@ -83,11 +102,12 @@ void HeadlessHost::WaitForKey(std::uint64_t deadline_us) {
   HaltOnSignalAt(now_us_);
   Feed();
   if (!platform::Keyboard().Empty()) return;
+  if (Walking() || !platform::Keyboard().Empty()) return;
   if (next_key_ >= keys_.size()) {
     throw platform::ProgramHalt{
         124, {}, "the key script has no more keys, and the program waits for one"};
   }
-  std::uint64_t next = keys_[next_key_].at_us;
+  std::uint64_t next = keys_[next_key_].at_us + keys_from_us_;
   WaitUntil(std::min(next, deadline_us));
 }
 
@@ -98,7 +118,7 @@ void HeadlessHost::Present() {
 
 void HeadlessHost::KeyTaken(const platform::KeyEntry& key) {
   HaltOnSignalAt(now_us_);
-  snapshots_.Write(SnapshotEvent::kKey, now_us_, key.name);
+  if (!walk_ || walk_->done()) snapshots_.Write(SnapshotEvent::kKey, now_us_, key.name);
   Feed();
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The host with no display: a virtual clock that waits take no wall time on,
 // keys from a script, snapshots at key reads and at given moments, and the
@@ -5,8 +6,10 @@
 // (host/core/end_signals.h) halts it at the next call, or between two ticks
 // of a wait.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "host/core/goto_walk.h"
 #include "host/core/key_script.h"
 #include "host/core/program_host.h"
 #include "host/core/snapshot_writer.h"
@@ -19,6 +22,11 @@ class HeadlessHost : public ProgramHost {
   // `snapshots` and `audio` may be inactive; they must outlive the host.
   HeadlessHost(std::vector<ScriptedKey> keys, std::vector<std::uint64_t> snapshot_at_us,
                SnapshotWriter& snapshots, WavWriter& audio);
+
+  // --goto: the walk's keys come first, each when the program waits for a
+  // key; its key reads write no snapshots, and the script's keys (their
+  // times counted from the moment the walk ends) follow.
+  void StartAt(const std::optional<GotoTarget>& target);
 
   bool Start(std::string* /*error*/) override { return true; }
   // The keys typed ahead go into the keyboard buffer.
@@ -35,12 +43,16 @@ class HeadlessHost : public ProgramHost {
 
  private:
   void Feed();
+  // True while the walk is on; feeds its next key or ends it.
+  bool Walking();
   // Halts by the signal that came, if one did, with the clock at `at_us`.
   void HaltOnSignalAt(std::uint64_t at_us);
   void RenderAudioTo(std::uint64_t t_us);
 
   std::vector<ScriptedKey> keys_;
   std::size_t next_key_ = 0;
+  std::optional<GotoWalk> walk_;
+  std::uint64_t keys_from_us_ = 0;  // the script's keys start here
   std::vector<std::uint64_t> snapshot_at_us_;
   std::size_t next_snapshot_ = 0;
   SnapshotWriter& snapshots_;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/keys/bios_keys.h"
 
 #include "host/core/key_script.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Key events as the PC keyboard BIOS gives them: one table of the
 // normal, Shift, Ctrl and Alt codes of each physical key (scan code in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Physical keys by their USB HID usage (keyboard page), the numbering both
 // SDL's scan codes and the DOM's KeyboardEvent.code names are built on, so

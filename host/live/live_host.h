@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real-time host core shared by the window and terminal hosts: program
 // time on a steady clock, waits that block on the display's events until the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The programs' icon, drawn at any size: a text screen in the magazine's
 // colours (a title bar, lines of text, one highlighted, a status row) in a

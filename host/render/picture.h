@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The picture the VGA would send to the monitor, built from a VgaState: text
 // mode 3 from font block 0, the attribute palette and the DAC; mode 13h from

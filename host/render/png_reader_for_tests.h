@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // For tests: the pixels of a PNG as 0x00RRGGBB, read back with libpng's
 // simplified reader, independently of how they were written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes a picture as a PNG file: 8-bit colour, no alpha (a palette image
 // when the picture has at most 256 colours).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a terminal shows: a grid of character cells, each a Unicode character
 // with two terminal colours and blink, and the cursor.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The characters of the screen in the terminal's character set. In a UTF-8
 // locale they are written as UTF-8; in any other (LANG=C, ISO-8859-1) each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Mode 13h in a terminal: two pixels a cell, the upper one the foreground of
 // an upper half block and the lower one its background, the 320x200 picture

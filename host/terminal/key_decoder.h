@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Bytes typed at a terminal as BIOS keys: the escape sequences of xterm, VT
 // terminals, rxvt and the Linux console for the arrows, Home, End, PgUp,

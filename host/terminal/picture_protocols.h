@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Mode 13h as a real picture in terminals that show them: sixel (DEC's,
 // xterm -ti vt340, many others), the kitty graphics protocol and iTerm2's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // For tests: what a terminal shows after a stream of bytes, for the
 // sequences the screen writer uses (cursor moves, SGR colours and blink,

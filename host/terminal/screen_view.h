@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 80x25 text screen in a terminal of any size. A larger terminal shows
 // it centred; a smaller one shows a part of it, the view: it follows the

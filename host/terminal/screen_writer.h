@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turns the terminal from the frame it shows into the next one: only the
 // cells whose look changed are written, with the fewest colour changes and

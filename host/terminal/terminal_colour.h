@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Colours as a terminal is told them: 24-bit where it has that, else the
 // nearest of the 256-colour palette, else of the 16 standard colours.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The terminal as a live display: the PC's screen drawn in character cells
 // (text mode as code page 437 in the DAC's colours, mode 13h as half

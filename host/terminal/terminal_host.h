@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The terminal host: the live host core with the terminal as its display.
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the terminal can do, from its terminfo entry (TERM) and COLORTERM.
 #include <string>

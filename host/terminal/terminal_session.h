@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Holding the terminal: raw input, the alternate screen and the cursor
 // hidden while the program runs, and everything put back as it was on every

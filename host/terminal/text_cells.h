@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text mode 3 as terminal cells: code page 437 as Unicode, colours through
 // the attribute palette and the DAC, blink and the cursor shape.

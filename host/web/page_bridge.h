@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The page around the program (host/web/page/kormalinta.js): what the web
 // host asks of it. Only this file's .cpp holds JavaScript.

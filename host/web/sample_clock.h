@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The music as a stream of samples whose sample n stands for program time
 // n / kSampleRate: the timer tick runs at the sample where it falls, with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The browser host: program time on the page's clock (or a virtual clock for
 // tests), waits that give control back to the browser until the next thing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The start of a program in the browser: host options from the page's
 // arguments, the web host, the PC, the program, and the end told to the page.

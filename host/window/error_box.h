@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A run-time error in a message box, for a program started from a desktop,
 // where nobody sees standard error.

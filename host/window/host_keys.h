@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's own keys: keys the BIOS never put in the keyboard buffer, so
 // that no program of the PC reads them. Print Screen ran the BIOS's print

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Puts the picture on the window at any size: by the nearest pixel, through
 // a linear filter, or sharp. On a renderer (a GPU) sharp is the nearest

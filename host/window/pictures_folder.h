@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where a screenshot goes: the user's pictures folder as the desktop names
 // it (xdg-user-dir PICTURES), else ~/Pictures, else the current folder.

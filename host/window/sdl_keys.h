@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SDL's key events as the host-neutral BIOS key table sees them.
 #include <SDL_keyboard.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The PC's monitor and keyboard as an SDL2 window: frames drawn by the
 // picture renderer into a streaming texture and scaled into the window,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // --display=window: the live host showing on an SDL2 window.
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the picture goes in the window, and when text mode blinks. Plain
 // arithmetic, kept apart from SDL so that it can be tested.

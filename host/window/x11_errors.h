@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Xlib's own error handler ends the process on any error that reaches it.
 // An error about a window that has gone meanwhile (a race between a request

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every C++ file of the checkout is as the committed .clang-format lays it
 # out. Skipped (77) without clang-format or outside a git checkout.
 #   check_format.sh SOURCE_DIR

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # magview and twister under valgrind memcheck: the headless walk of the
 # issue, the same walk recording its music (the player and the OPL emulator
 # at work), and a headless twister run through its three stages. Any memory

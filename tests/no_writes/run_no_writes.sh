@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # magview and twister under strace: a run writes, creates, renames or removes
 # no file, except what --snapshots DIR and --audio FILE ask for, and only
 # there. Runs the headless walk of the issue, twister headless, twister in a

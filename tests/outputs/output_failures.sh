@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck disable=SC2317  # the helpers below are called through eval of the case table
 # Outputs that cannot be written, and outputs that would lie over an input:
 # one table of cases, each run of magview or twister with its exact exit code

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as a user gets it: made by CPack from this build, no
 # lintian error, unpacked into a root of its own (dpkg -x), and run from
 # there with a clean environment in a folder away from the build: magview on

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every shell script of the checkout (*.sh, and any file whose first line
 # starts a shell) passes shellcheck. Skipped (77) without shellcheck or
 # outside a git checkout.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # SIGTERM, SIGHUP, SIGINT, SIGQUIT and SIGPIPE in every host and in every
 # phase of a run: each case starts a program, waits until its snapshots show
 # it in the phase (a --snapshot-at moment or a key read), sends the signal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Bytes that look like nothing in particular, the same for the same seed.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A booted PC for tests: a temporary start directory with res2/, a host on a
 // virtual clock with keys queued by the test, and helpers to read the screen.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # magview and twister in a real terminal: tmux gives each its own pty, keys
 # are typed with send-keys and the screen is read with capture-pane. Checks
 # what a person sees (start-up line, intro picture, contents menu, article

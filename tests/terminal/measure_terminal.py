@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Figures of the terminal host, measured on a real pseudo-terminal of 80x25:
 bytes written for one page turn of an article and for one twister frame (each
 write of the program to the terminal traced with strace), and the CPU time the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Figures of twister's pictures in xterm (-ti vt340, cells of 6x13,
 on a virtual X server): for each --graphics protocol, the bytes per frame and
 the frames a second that reach the terminal, from what twister writes (a

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs a command on a pseudo-terminal of its own between it and this
 terminal (same size, pixels included), passing bytes both ways, and writes
 what the command wrote to LOG as records of (time, length) and the bytes.

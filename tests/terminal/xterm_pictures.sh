@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Mode 13h as a real picture in xterm (-ti vt340, sixel) on a virtual X
 # server: magview's intro picture, shown with --graphics=auto (xterm says it
 # has sixel), screenshot with ImageMagick and compared with the --png

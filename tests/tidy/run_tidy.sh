@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # clang-tidy over the project's own .cpp files in BUILD_DIR's
 # compile_commands.json, with the committed .clang-tidy: fails on any warning.
 # The test files (*_test.cpp) go without the static analyzer, whose walk of

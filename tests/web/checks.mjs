@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the browser tests of a site share (web.test.mjs on scripts/build-web's
 // site, export.test.mjs on magtool export html's): the results, the
 // browser, a page run to its end, and the walks whose every key-read screen

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # magtool export html in a browser: export.sh MAGTOOL MAGVIEW TWISTER ISSUE
 # Exports ISSUE with MAGTOOL and runs export.test.mjs on the site. Exit 77
 # (skipped) only when chromium or node is not installed, or when MAGTOOL was

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // magtool export html's site in headless Chromium, opened from file://: the
 // magview walk and twister's stages of checks.mjs, pixel for pixel against
 // the native programs; the packed issue as pack-issue.mjs packs it; the text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG pictures as RGB triples, for comparing a page's screens with magview's.
 import { inflateSync } from 'node:zlib';
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The web edition in a browser: run.sh WEB_BUILD MAGVIEW TWISTER ISSUE
 # Builds the web edition into WEB_BUILD (scripts/build-web), then runs
 # web.test.mjs on its site folder. Exit 77 (skipped) only when em++,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs playwright-core (the browser driver, without browsers of its own:
 # the test drives Debian's chromium) into tests/web/node_modules, and npm
 # first when it is missing. (npm is not among scripts/install-deps' packages:

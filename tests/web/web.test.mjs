@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The web edition in headless Chromium against the native programs: every
 // key-read screen of magview and twister, pixel for pixel, against
 // `--png` pictures of the same key script (checks.mjs); the music sample for

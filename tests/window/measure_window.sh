@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Figures of the window host on a virtual X server (a benchmark, not a test):
 #   - CPU time of magview sitting in the contents menu for 10 s;
 #   - time from starting the process to its first frame on the window;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # magview in a real window on a virtual X server: keys typed with xdotool,
 # each screen the window shows compared pixel for pixel with the --png picture
 # of the same moment from a headless run with the same keys; then Ctrl-C in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Article sources <-> article files: the tags and the reader's markers, the
 // colours brought back at the top of each page, what cannot be written.
 #include <gtest/gtest.h>

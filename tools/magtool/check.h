@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // magtool check: reads an issue as magview would (the reader's own
 // functions on the project's PC) and reports everything the reader would

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An article file: opened from the menu with the reader's own LoadArticle,
 // then its header lines, its number of body lines and each body line: cut
 // length, colour markers, console controls, width on the screen.

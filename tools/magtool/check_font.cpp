@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The font file: loaded at start-up; 4096 bytes, 16 for each of 256 glyphs.
 #include "reader/data_directory.h"
 #include "reader/magazine_files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The index file: read at start-up with the reader's own ReadIndex, then
 // walked line by line as the reader walks it, to say what each line is to it.
 #include <algorithm>

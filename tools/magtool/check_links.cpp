@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Symbolic links that lead out of the data folder, and the data folder
 // itself a link out of the issue: the reader refuses every name through them
 // (path not found), and export html publishes nothing from them. Links that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The music module named by the index: loaded at start-up as the reader
 // loads it, then played for a while to hear whether it sounds.
 #include "platform/heap.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The intro picture: from res2/ as the index names it, or packed in the
 // program; loaded at start-up by the reader's picture loader, then its bytes
 // against the one shape the loader takes (320x200, 8 bits in one plane).

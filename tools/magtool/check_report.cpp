@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report of a check, for a person and as JSON for tools.
 #include <algorithm>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The contents screen image: loaded by the menu; 4000 bytes, one text screen.
 #include "platform/vga_state.h"
 #include "reader/contents_menu.h"

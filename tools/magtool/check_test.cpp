@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // magtool check against a table of broken issues: each made from a copy of
 // the sample issue with one fault, each with the finding it must produce.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The checker behind CheckIssue: its findings, the reader steps it runs on a
 // fresh PC, and one check per file kind, each in its check_KIND.cpp (font,

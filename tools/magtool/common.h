@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every subcommand needs: whole-file reading, atomic writing that never
 // replaces an input, strict UTF-8, and findings with a file and a line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A data file of an issue as the reader opens it (platform/dos_file.h: the
 // same names, links held below the data folder, plain files only), read

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DOUT=file.cpp "-DFILES=NAME=PATH|NAME=PATH..." -P embed_web_assets.cmake
 # Writes the web edition's files into C++ string constants (raw literals in
 # pieces of 4000 bytes, which every compiler takes), as the table of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/magtool/export_html.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "reader/magazine_index.h"
 #include "reader/program_flow.h"
 #include "tools/magtool/data_file.h"
+#include "tools/magtool/issue_text.h"
 #include "tools/magtool/machine_session.h"
 #include "tools/magtool/output_folder.h"
 #include "tools/magtool/screen.h"
@@ -64,52 +66,6 @@ std::string Html(std::string_view text) {
         out += c;
     }
   }
-  return out;
-}
-
-// The headless host of `magview --snapshots`, keeping the text screen at
-// every key the reader takes (before it acts on it), as the snapshots do.
-class RecordingHost : public host::HeadlessHost {
- public:
-  RecordingHost(std::vector<host::ScriptedKey> keys, std::vector<std::string> labels,
-                host::SnapshotWriter& snapshots, host::WavWriter& audio,
-                std::map<std::string, ScreenImage>& screens)
-      : HeadlessHost(std::move(keys), {}, snapshots, audio),
-        labels_(std::move(labels)),
-        screens_(screens) {}
-
-  void KeyTaken(const platform::KeyEntry& key) override {
-    if (taken_ < labels_.size() && !labels_[taken_].empty()) screens_[labels_[taken_]] = Shown();
-    ++taken_;
-    HeadlessHost::KeyTaken(key);
-  }
-
-  static ScreenImage Shown() {
-    ScreenImage screen{};
-    std::copy_n(platform::Vga().text.begin(), kScreenBytes, screen.begin());
-    return screen;
-  }
-
- private:
-  std::vector<std::string> labels_;
-  std::size_t taken_ = 0;
-  std::map<std::string, ScreenImage>& screens_;
-};
-
-// The screen's characters as Unicode, one line per row, trailing blanks and
-// blank rows at the end left out.
-std::string TextOf(const ScreenImage& s) {
-  std::vector<std::string> rows;
-  for (int row = 0; row < 25; ++row) {
-    std::string bytes;
-    for (int col = 0; col < 80; ++col) bytes += static_cast<char>(s[2 * (row * 80 + col)]);
-    std::string text = Cp437ToUtf8(bytes);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    rows.push_back(text);
-  }
-  while (!rows.empty() && rows.back().empty()) rows.pop_back();
-  std::string out;
-  for (const std::string& r : rows) out += r + "\n";
   return out;
 }
 
@@ -188,87 +144,12 @@ std::string Asset(std::string_view name) {
   return asset->Text();
 }
 
-// What there is to show: the articles, their titles and their pages, read by
-// the reader.
-struct IssueContents {
-  int count = 0;
-  std::vector<int> pages;
-  std::vector<std::string> titles;
-};
-
-IssueContents ReadContents(const fs::path& issue) {
-  IssueContents contents;
-  BootSession(issue);
-  auto halt = RunGuarded([&] {
-    reader::ResetMagazineIndex();
-    reader::ReadIndex(reader::IndexFileName);
-    for (int k = 1; k <= reader::MagazineIndex.articleCount; ++k) {
-      static reader::Article article;
-      reader::LoadArticle(reader::MagazineIndex.articles[k].fileName.view(), article);
-      contents.pages.push_back(std::max<int>(1, article.pageCount));
-    }
-  });
-  if (halt)
-    throw Error("magview stops on this issue (" + halt->report + " " + halt->detail +
-                "): run magtool check " + issue.string());
-  contents.count = reader::MagazineIndex.articleCount;
-  for (int k = 1; k <= contents.count; ++k) {
-    std::string title = Cp437ToUtf8(reader::MagazineIndex.articles[k].menuTitle.view());
-    const auto first = title.find_first_not_of(' '), last = title.find_last_not_of(' ');
-    title = first == std::string::npos ? std::string() : title.substr(first, last - first + 1);
-    contents.titles.push_back(
-        title.empty() ? Cp437ToUtf8(reader::MagazineIndex.articles[k].fileName.view()) : title);
-  }
-  return contents;
-}
-
-// The screens of one walk through the whole issue, by label ("menu",
-// "article K page P"), and the closing screen.
-struct WalkScreens {
-  std::map<std::string, ScreenImage> screens;
-  ScreenImage closing;
-};
-
-// One walk through the whole issue: the menu, every page of every article,
-// and out; the screen at each key read is recorded. (After an article the
-// menu starts again at its first entry.)
-WalkScreens WalkThrough(const fs::path& issue, const IssueContents& contents) {
-  const int count = contents.count;
-  std::vector<std::string> tokens, labels;
-  for (int k = 1; k <= count; ++k) {
-    for (int d = 1; d < k; ++d) tokens.push_back("down"), labels.emplace_back();
-    tokens.push_back("enter"), labels.push_back(k == 1 ? "menu" : "");
-    for (int p = 1; p <= contents.pages[k - 1]; ++p) {
-      tokens.push_back(p < contents.pages[k - 1] ? "down" : "esc");
-      labels.push_back("article " + std::to_string(k) + " page " + std::to_string(p));
-    }
-  }
-  tokens.push_back("esc"), labels.push_back(count == 0 ? "menu" : "");
-  std::string script;
-  for (const std::string& t : tokens) script += t + " ";
-  host::KeyScriptResult keys = host::ParseKeyScript(script);
-
-  WalkScreens walk;
-  host::SnapshotWriter no_snapshots;
-  host::WavWriter no_audio;
-  RecordingHost recorder(std::move(keys.keys), labels, no_snapshots, no_audio, walk.screens);
-  BootSession(issue, {}, &recorder);
-  recorder.AfterBoot();
-  auto halt = RunGuarded([] { reader::RunMagazine(); });
-  music::PlayerStop();
-  if (halt)
-    throw Error("magview stopped while showing the issue (" + halt->report + " " + halt->detail +
-                ")");
-  walk.closing = RecordingHost::Shown();
-  return walk;
-}
-
 // The text of every screen beside the canvas: the menu, each article (its
 // pages in a <details>), the closing screen. Counts the pages in `result`.
 std::string IssueAsText(const IssueContents& contents, const WalkScreens& walk,
                         ExportResult& result) {
   auto pre = [](const ScreenImage& s) {
-    return "<pre lang=\"es\">" + Html(TextOf(s)) + "</pre>\n";
+    return "<pre lang=\"es\">" + Html(ScreenText(s)) + "</pre>\n";
   };
   const std::vector<int>& pages = contents.pages;
   std::string text =

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // magtool export html: the web edition of an issue, a static site that opens
 // from disk (file://) or any web server. index.html runs the reader itself,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The web edition export: what the site holds, and that it never overwrites
 // what is not its own. (tests/web/export.sh runs the site in a browser.)
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text fonts: a console font (PSF 1 or 2 with its Unicode table, gzip
 // compressed or not, or BDF) made into the magazine's font file: 256 glyphs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Console fonts to the magazine's font: Debian's PSF fonts, PSF files made
 // here (gzip or not), BDF, and what is refused.
 #include <gtest/gtest.h>

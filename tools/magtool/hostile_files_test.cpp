@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // magtool check and export html on issues whose data folder reaches out of
 // itself or holds what is not a file: each case with its exit code and its
 // exact lines, nothing outside the issue read into the site, nothing but the

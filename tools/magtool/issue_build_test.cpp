@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // magtool build and new: issues made from sources.
 #include <gtest/gtest.h>
 

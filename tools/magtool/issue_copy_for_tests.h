@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers of magtool's tests: the sample issue copied to a folder of the
 // test's own, and small file helpers.

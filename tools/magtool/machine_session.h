@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The project's PC, booted for a tool: the reader's and the VGA modules' own
 // functions then read files exactly as magview does. A session boots the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // magtool: makes, checks, packs and publishes issues of the disk magazine.
 // Every subcommand reads and shows the magazine's files through the
 // reader's own code on the project's PC; each lives in commands/, see

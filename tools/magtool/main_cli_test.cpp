@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as a user runs it: help for every subcommand, usage errors,
 // and no input ever overwritten.
 #include <gtest/gtest.h>

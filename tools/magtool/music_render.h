@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A music module played by the project's player, as the reader plays it,
 // into a WAV file (16-bit mono at the chip's rate).

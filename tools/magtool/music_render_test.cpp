@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The music as the reader plays it, into a WAV file.
 #include <gtest/gtest.h>
 

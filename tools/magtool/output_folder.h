@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A folder a command makes as a whole (an issue's res2/, an exported site).
 // Before anything is written it is checked against the command's inputs (no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder a command makes as a whole: the reader's rule for names, no
 // output over an input, nothing left behind on any way out, the files of an
 // earlier build kept without following links.

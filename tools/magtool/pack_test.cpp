@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The packer: files appended to the reader with the trailer, the table read
 // back, the files taken out again, and a packed magview showing its intro.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Files appended to the reader's executable, found by the packer's trailer
 // (144 bytes at the very end): one byte of the packer's own (here the number

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The intro picture: 320x200 in 256 colours as a PCX file (ZSoft version 5,
 // 8 bits, one plane, run-length coded rows, the palette after a byte 0Ch at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The intro picture: PNG to PCX and back through the reader's loader.
 #include <gtest/gtest.h>
 

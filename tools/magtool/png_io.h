@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading PNG pictures of any kind, and writing palette PNGs that keep their
 // colour numbers (the sources of 256-colour pictures).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The SAUCE record that ends an ANSI art file: an end-of-file byte (1Ah) and
 // 128 bytes that tell other text-art tools the title, the author, the size

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Contents screen images: 4000 bytes, 80 x 25 cells of character and
 // attribute, as the text screen memory holds them.

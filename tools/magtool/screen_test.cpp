@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Contents screens: ANSI art and UTF-8 text with a colour layer in and out,
 // and the picture of a screen as magview shows it.
 #include <gtest/gtest.h>

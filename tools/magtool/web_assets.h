@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The web edition's files, built into the program at build time: the
 // WebAssembly programs of scripts/build-web (magview.js, twister.js) and the

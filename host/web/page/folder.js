@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // folder.html: an issue folder chosen or dropped by the user, read in the
 // page (nothing leaves the computer), then the reader runs on it.
 'use strict';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page around a program compiled by scripts/build-web: the canvas, the
 // keyboard and touch, Web Audio, the first screen that waits for a gesture,
 // the end of the program. Load order: the issue's data (issue-data.js, or

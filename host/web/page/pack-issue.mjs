@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Packs an issue folder's res2/ for a page opened from file:// (where
 // fetch() cannot read files): node pack-issue.mjs ISSUE OUT.js
 // OUT.js sets KormalintaIssue = { files: { "res2/NAME": "<base64>", ... } }.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // magtool article encode SOURCE -o ARTICLE / article decode ARTICLE -o SOURCE
 #include <memory>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // magtool check DIR [--json] [--exe MAGVIEW]
 #include <cstdio>
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/magtool/commands/command_support.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the subcommands' runs share: notes on standard error, output to a
 // file or to standard output, and a progress line for long jobs.

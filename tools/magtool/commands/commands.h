@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // magtool's subcommands, one line each, in the order `magtool --help` lists
 // them. Each NAME_command.cpp adds its subcommand to the program with its
@@ -21,13 +22,14 @@ void AddListCommand(CLI::App& app, int& status);
 void AddUnpackCommand(CLI::App& app, int& status);
 void AddMusicCommand(CLI::App& app, int& status);
 void AddExportCommand(CLI::App& app, int& status);
+void AddFindCommand(CLI::App& app, int& status);
 void AddBuildCommand(CLI::App& app, int& status);
 void AddNewCommand(CLI::App& app, int& status);
 
 inline constexpr AddCommand kCommands[] = {
-    AddCheckCommand, AddArticleCommand, AddScreenCommand, AddPcxCommand,
-    AddFontCommand,  AddPackCommand,    AddListCommand,   AddUnpackCommand,
-    AddMusicCommand, AddExportCommand,  AddBuildCommand,  AddNewCommand,
+    AddCheckCommand, AddArticleCommand, AddScreenCommand, AddPcxCommand,   AddFontCommand,
+    AddPackCommand,  AddListCommand,    AddUnpackCommand, AddMusicCommand, AddExportCommand,
+    AddFindCommand,  AddBuildCommand,   AddNewCommand,
 };
 
 }  // namespace magtool

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // magtool font convert FONT -o FNT / font specimen FONT -o PNG
 #include <memory>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // magtool's help in 80 columns: CLI11's layout, with the lines that would be
 // wider broken to fit.

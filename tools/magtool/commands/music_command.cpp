@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // magtool music render MODULE OUT.wav [--seconds N] [--fade]
 #include <memory>
 

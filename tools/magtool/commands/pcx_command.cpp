@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // magtool pcx from-png PNG -o PCX / pcx to-png PCX -o PNG
 #include <memory>
 

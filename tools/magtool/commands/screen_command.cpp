@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // magtool screen render IMAGE -o PNG / screen import SOURCE -o IMAGE /
 // screen export IMAGE -o OUT
 #include <algorithm>
