@@ -36,7 +36,7 @@ TEST(ScreenWriterTest, OnlyBlanksAndHalfBlocksCanStandForOtherCells) {
   const struct {
     Cell a, b;
     bool alike;
-  } kCases[] = {
+  } cases[] = {
       {blank, Cell{U' ', 3, 0, false}, true},   // another foreground
       {blank, Cell{U' ', 7, 1, false}, false},  // another background
       {Cell{U'\u2580', 4, 1, false}, Cell{U'\u2584', 1, 4, false}, true},
@@ -45,7 +45,7 @@ TEST(ScreenWriterTest, OnlyBlanksAndHalfBlocksCanStandForOtherCells) {
       {blank, Cell{U'x', 0, 0, false}, false},       // a black letter on black
       {Cell{U'\u2580', 0, 0, false}, Cell{U'\u2588', 0, 0, false}, false},
   };
-  for (const auto& c : kCases) {
+  for (const auto& c : cases) {
     EXPECT_EQ(SameLook(c.a, c.b), c.alike) << std::hex << int(c.a.ch) << " " << int(c.b.ch);
     EXPECT_EQ(SameLook(c.b, c.a), c.alike) << std::hex << int(c.b.ch) << " " << int(c.a.ch);
   }

@@ -48,13 +48,13 @@ TEST(TerminalInfoTest, TheLineDrawingSetIsSetUpWhereTheTerminalNeedsIt) {
     const char* term;
     const char* enable;
     const char* enter;
-  } kCases[] = {
+  } cases[] = {
       {"tmux-256color", "\x1b(B\x1b)0", "\x0e"},
       {"screen", "\x1b(B\x1b)0", "\x0e"},
       {"vt100", "\x1b(B\x1b)0", "\x0e"},
       {"xterm-256color", "", "\x1b(0"},
   };
-  for (const auto& c : kCases) {
+  for (const auto& c : cases) {
     ::setenv("TERM", c.term, 1);
     const TerminalInfo info = QueryTerminalInfo(1);
     EXPECT_EQ(info.enable_acs, c.enable) << c.term;
