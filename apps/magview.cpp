@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,15 +35,21 @@ std::string DataFolderName() {
   return std::string(dir);
 }
 
-bool HasDataFolder(const std::filesystem::path& start) {
+// Whether `start` holds the data folder (any letter case); nothing when it
+// cannot be listed (too many files open, no permission): the run-time
+// error's own line then says what went wrong.
+std::optional<bool> HasDataFolder(const std::filesystem::path& start) {
   std::error_code ec;
   const std::string wanted = DataFolderName();
-  for (const auto& entry : std::filesystem::directory_iterator(start, ec)) {
-    std::string name = entry.path().filename().string();
+  std::filesystem::directory_iterator it(start, ec);
+  for (const std::filesystem::directory_iterator end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (name == wanted && entry.is_directory(ec)) return true;
+    std::error_code type_ec;
+    if (name == wanted && it->is_directory(type_ec)) return true;
   }
+  if (ec) return std::nullopt;
   return false;
 }
 
@@ -54,14 +61,14 @@ std::filesystem::path InstalledSampleIssue() {
   if (ec) return {};
   const std::filesystem::path sample =
       program.parent_path().parent_path() / "share" / "kormalinta" / "issue1";
-  return HasDataFolder(sample) ? sample : std::filesystem::path();
+  return HasDataFolder(sample).value_or(false) ? sample : std::filesystem::path();
 }
 
 // A folder with no data folder holds no issue: say so and how to name one
 // (and where the sample issue is, for a first run), in place of the missing
 // file's own line.
 std::string Explain(const platform::ProgramHalt& halt, const std::filesystem::path& start) {
-  if (halt.report.empty() || HasDataFolder(start)) return {};
+  if (halt.report.empty() || HasDataFolder(start).value_or(true)) return {};
   std::string line = "no issue found in " + start.string() + " (it has no " + DataFolderName() +
                      " folder); name an issue's folder: magview DIR";
   const std::filesystem::path sample = InstalledSampleIssue();

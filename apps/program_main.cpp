@@ -113,9 +113,10 @@ std::string Describe(const std::exception& e) {
   return e.what();
 }
 
-// Says `line` on standard error after the program's name.
+// Says `line` on standard error after the program's name. Lines name files
+// and folders, and quote data: printed with control bytes escaped.
 void Say(const char* program_name, const std::string& line) {
-  std::fprintf(stderr, "%s: %s\n", program_name, line.c_str());
+  std::fprintf(stderr, "%s: %s\n", program_name, platform::PrintableLines(line).c_str());
 }
 
 // --help or --version: the text on standard output, and the exit code.
@@ -161,7 +162,10 @@ std::optional<int> CheckRun(const ProgramInfo& program, const host::HostOptions&
        {std::tuple{"--snapshots", options.snapshots_dir, host::OutputKind::kFilesInFolder},
         std::tuple{"--audio", options.audio_path, host::OutputKind::kFile}}) {
     if (!path) continue;
-    const std::string refused = host::OutputOverInput(*path, kind, inputs);
+    std::string refused = host::OutputOverInput(*path, kind, inputs);
+    if (refused.empty() && program.reads_folder) {
+      refused = host::OutputAsDataFolder(*path, options.start_directory, "res2");
+    }
     if (!refused.empty()) {
       Say(program.name, std::string(option) + ": " + refused);
       return host::kExitUsage;
@@ -170,16 +174,31 @@ std::optional<int> CheckRun(const ProgramInfo& program, const host::HostOptions&
   return std::nullopt;
 }
 
-// The outputs asked for, opened; false (the line said) when one cannot be.
-bool OpenOutputs(const char* program_name, const host::HostOptions& options,
-                 host::SnapshotWriter& snapshots, host::WavWriter& audio) {
+// The outputs asked for, opened; the exit code (the line said) when one
+// cannot be: 64 for an output refused on what was opened, 128 + the signal
+// for an end signal while the open waited (a named pipe with no reader), 74
+// for any other failure.
+std::optional<int> OpenOutputs(const char* program_name, const host::HostOptions& options,
+                               host::SnapshotWriter& snapshots, host::WavWriter& audio) {
   std::string error;
-  if ((options.snapshots_dir && !snapshots.Open(*options.snapshots_dir, options.png, &error)) ||
-      (options.audio_path && !audio.Open(*options.audio_path, music::kSampleRate, 1, &error))) {
+  if (options.snapshots_dir && !snapshots.Open(*options.snapshots_dir, options.png, &error)) {
     Say(program_name, error);
-    return false;
+    return host::kExitOutputFailed;
   }
-  return true;
+  if (!options.audio_path) return std::nullopt;
+  // A link named as --audio is the user's choice and is followed; one that
+  // takes the file's place later is not (see host::OutputRules).
+  host::OutputRules rules{RunInputs(options.start_directory), false};
+  std::error_code ec;
+  rules.follow_link = fs::is_symlink(fs::symlink_status(*options.audio_path, ec));
+  if (audio.Open(*options.audio_path, music::kSampleRate, 1, &error, rules)) return std::nullopt;
+  if (const int sig = host::TakeEndSignal(); sig != 0 && error.empty()) {
+    Say(program_name, std::string("ended by ") + host::SignalName(sig) + " while " +
+                          options.audio_path->string() + " waited for a reader");
+    return 128 + sig;
+  }
+  Say(program_name, error);
+  return audio.refused() ? host::kExitUsage : host::kExitOutputFailed;
 }
 
 // The PC as the options make it: the folder as this computer writes it, for
@@ -238,9 +257,7 @@ int FinishRun(const char* program_name, host::Display display, const platform::P
   std::string stdout_error;
   if (!host::CloseStandardOutput(&stdout_error)) output_errors.push_back(stdout_error);
   if (!halt.report.empty()) std::fprintf(stderr, "%s\n", halt.report.c_str());
-  // The line for a person names files and folders: printed with control
-  // bytes escaped, whatever made it.
-  if (!halt.detail.empty()) Say(program_name, platform::PrintableText(halt.detail));
+  if (!halt.detail.empty()) Say(program_name, halt.detail);
   if (!halt.report.empty() && FromDesktop(display)) {
     ShowErrorBoxAtEnd(program_name, halt.report + "\n\n" + halt.detail);
   }
@@ -263,6 +280,9 @@ int FinishRun(const char* program_name, host::Display display, const platform::P
 
 int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
   host::OpenStandardDescriptors();
+  // A file-size limit (ulimit -f) is then an ordinary write error (EFBIG):
+  // said, the partial output removed, exit 74, instead of a silent death.
+  std::signal(SIGXFSZ, SIG_IGN);
   host::ParsedOptions parsed = host::ParseHostOptions(argc, argv, program.reads_folder);
   if (!parsed.error.empty()) {
     Say(program.name, parsed.error);
@@ -278,7 +298,9 @@ int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
   if (std::optional<int> refused = CheckRun(program, options, display)) return *refused;
   host::SnapshotWriter snapshots;
   host::WavWriter audio;
-  if (!OpenOutputs(program.name, options, snapshots, audio)) return host::kExitOutputFailed;
+  if (std::optional<int> failed = OpenOutputs(program.name, options, snapshots, audio)) {
+    return *failed;
+  }
 
   std::string error;
   std::unique_ptr<host::ProgramHost> program_host =
@@ -306,7 +328,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& program) {
   try {
     return RunProgramUnguarded(argc, argv, program);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: cannot go on: %s\n", program_name, Describe(e).c_str());
+    Say(program_name, "cannot go on: " + Describe(e));
   } catch (...) {
     std::fprintf(stderr, "%s: cannot go on\n", program_name);
   }

@@ -50,18 +50,30 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The entry of directory `dir` called `name`, not following a link: the
-// exact name if it exists, otherwise the first (in name order) that matches
-// without regard to case. Fills `info`; gives 0 or an errno.
-int FindEntry(const fs::path& dir, const std::string& name, std::string* found, struct stat* info,
-              bool* case_differs) {
-  if (::lstat((dir / name).c_str(), info) == 0) {
+// `path` below the start folder as the *at calls take it ("." for the top).
+const char* AtPath(const fs::path& path) {
+  return path.empty() ? "." : path.c_str();
+}
+
+// The entry of directory `dir` (below the start folder `start`) called
+// `name`, not following a link: the exact name if it exists, otherwise the
+// first (in name order) that matches without regard to case. Fills `info`;
+// gives 0 or an errno.
+int FindEntry(int start, const fs::path& dir, const std::string& name, std::string* found,
+              struct stat* info, bool* case_differs) {
+  if (::fstatat(start, (dir / name).c_str(), info, AT_SYMLINK_NOFOLLOW) == 0) {
     *found = name;
     return 0;
   }
   if (errno != ENOENT) return errno;
-  DIR* entries = ::opendir(dir.c_str());
-  if (entries == nullptr) return errno;
+  const int dir_fd = ::openat(start, AtPath(dir), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return errno;
+  DIR* entries = ::fdopendir(dir_fd);
+  if (entries == nullptr) {
+    const int error = errno;
+    ::close(dir_fd);
+    return error;
+  }
   std::optional<std::string> best;
   while (dirent* entry = ::readdir(entries)) {
     std::string_view entry_name = entry->d_name;
@@ -69,7 +81,7 @@ int FindEntry(const fs::path& dir, const std::string& name, std::string* found, 
   }
   ::closedir(entries);
   if (!best) return ENOENT;
-  if (::lstat((dir / *best).c_str(), info) != 0) return errno;
+  if (::fstatat(start, (dir / *best).c_str(), info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
   *found = *best;
   *case_differs = true;
   return 0;
@@ -79,18 +91,18 @@ int FindEntry(const fs::path& dir, const std::string& name, std::string* found, 
 // refuses one that has come to have one since (ELOOP): where the kernel can,
 // for every component, otherwise for the last. Without blocking, so that a
 // named pipe cannot hold the open; O_NONBLOCK means nothing to a plain file.
-int OpenWithoutLinks(const fs::path& path) {
+int OpenWithoutLinks(int start, const fs::path& path) {
   constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
 #ifdef KORMALINTA_HAVE_OPENAT2
   open_how how{};
   how.flags = kFlags;
-  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-  long fd = ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
+  long fd = ::syscall(SYS_openat2, start, path.c_str(), &how, sizeof how);
   if (fd >= 0 || (errno != ENOSYS && errno != EPERM && errno != E2BIG)) {
     return static_cast<int>(fd);
   }
 #endif
-  return ::open(path.c_str(), kFlags);
+  return ::openat(start, path.c_str(), kFlags);
 }
 
 std::vector<std::string> Split(std::string_view text, bool dos) {
@@ -141,9 +153,10 @@ int StepsOfDosName(std::string_view dos_name, std::deque<Step>& steps) {
 
 // The link's target in the link's place, as the next steps of the walk: 0,
 // or the error (with `leaves` set for an absolute target).
-int FollowLink(const fs::path& link, std::size_t part, std::deque<Step>& steps, bool& leaves) {
+int FollowLink(int start, const fs::path& link, std::size_t part, std::deque<Step>& steps,
+               bool& leaves) {
   std::string target(PATH_MAX, '\0');
-  ssize_t n = ::readlink(link.c_str(), target.data(), target.size());
+  ssize_t n = ::readlinkat(start, link.c_str(), target.data(), target.size());
   if (n <= 0) return kErrorPathNotFound;
   target.resize(static_cast<std::size_t>(n));
   if (target.front() == '/') {
@@ -158,8 +171,8 @@ int FollowLink(const fs::path& link, std::size_t part, std::deque<Step>& steps, 
 }
 
 // The walk's last component, opened into `result`: 0, or the error.
-int OpenFound(const fs::path& path, ResolvedName& result) {
-  int fd = OpenWithoutLinks(path);
+int OpenFound(const StartFolder& start, const fs::path& path, ResolvedName& result) {
+  int fd = OpenWithoutLinks(start.fd(), path);
   if (fd < 0) {
     int code = errno == ENOENT  ? kErrorFileNotFound
                : errno == ELOOP ? kErrorPathNotFound  // a link in it since
@@ -172,7 +185,7 @@ int OpenFound(const fs::path& path, ResolvedName& result) {
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return kErrorAccessDenied;
   result.size = static_cast<std::uint64_t>(info.st_size);
-  result.host_path = path;
+  result.host_path = start.path() / path;
   return 0;
 }
 
@@ -194,23 +207,45 @@ void HostFd::Reset(int fd) {
   fd_ = fd;
 }
 
+StartFolder::StartFolder(const fs::path& dir)
+    : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), path_(dir) {
+  if (fd_.get() < 0) open_errno_ = errno;
+}
+
+namespace {
+// The machine's start folder, held from the boot.
+std::optional<StartFolder> held_start;
+}  // namespace
+
+void HoldStartFolder(const fs::path& dir) {
+  held_start.reset();  // its descriptor free before the next is opened
+  held_start.emplace(dir);
+}
+
 ResolvedName ResolveDosName(std::string_view dos_name) {
-  return ResolveDosName(dos_name, Config().start_directory);
+  if (!held_start || held_start->path() != Config().start_directory) {
+    HoldStartFolder(Config().start_directory);
+  }
+  return ResolveDosName(dos_name, *held_start);
 }
 
 ResolvedName ResolveDosName(std::string_view dos_name, const fs::path& start_dir) {
+  return ResolveDosName(dos_name, StartFolder(start_dir));
+}
+
+ResolvedName ResolveDosName(std::string_view dos_name, const StartFolder& start) {
   ResolvedName result;
   std::deque<Step> steps;
   if (int error = StepsOfDosName(dos_name, steps); error != 0) return Refuse(result, error);
+  if (start.fd() < 0) {
+    return Refuse(result, OpenErrorCode(start.open_errno(), kErrorPathNotFound));
+  }
 
   // The directory nothing may leave (the start directory until the name's
-  // first directory is reached, then that one) as a path with no link in
-  // it, and the names walked below it. No descriptor is held but the file's,
-  // so a walk needs no more of them than an open.
-  char* real = ::realpath(start_dir.c_str(), nullptr);
-  if (real == nullptr) return Refuse(result, kErrorPathNotFound);
-  fs::path root = real;
-  std::free(real);
+  // first directory is reached, then that one) as a path below the start
+  // folder with no link in it, and the names walked below it. No descriptor
+  // is held but the start folder's and the file's.
+  fs::path root;
   std::vector<std::string> below;
   auto here = [&] {
     fs::path path = root;
@@ -232,7 +267,7 @@ ResolvedName ResolveDosName(std::string_view dos_name, const fs::path& start_dir
     const fs::path dir = here();
     std::string found;
     struct stat info {};
-    int error = FindEntry(dir, step.name, &found, &info, &result.case_differs);
+    int error = FindEntry(start.fd(), dir, step.name, &found, &info, &result.case_differs);
     if (error != 0) {
       int code = last && error == ENOENT ? kErrorFileNotFound : kErrorPathNotFound;
       return Refuse(result, OpenErrorCode(error, code));
@@ -240,7 +275,7 @@ ResolvedName ResolveDosName(std::string_view dos_name, const fs::path& start_dir
     if (S_ISLNK(info.st_mode)) {
       if (++links > kMaxLinks) return Refuse(result, kErrorPathNotFound);
       bool leaves = false;
-      if (int error = FollowLink(dir / found, step.part, steps, leaves); error != 0) {
+      if (int error = FollowLink(start.fd(), dir / found, step.part, steps, leaves); error != 0) {
         return Refuse(result, error, leaves);
       }
       continue;
@@ -258,8 +293,11 @@ ResolvedName ResolveDosName(std::string_view dos_name, const fs::path& start_dir
       continue;
     }
     if (!last) return Refuse(result, kErrorPathNotFound);
-    if (int error = OpenFound(dir / found, result); error != 0) return Refuse(result, error);
+    if (int error = OpenFound(start, dir / found, result); error != 0) return Refuse(result, error);
   }
+  // A walk that ends on a folder (a link's target ending in "." or ".."):
+  // refused as DOS refuses a directory.
+  if (result.file.get() < 0) return Refuse(result, kErrorAccessDenied);
   return result;
 }
 DosFile::DosFile(HostFd fd, std::uint64_t size, std::string dos_name)

@@ -51,9 +51,32 @@ struct ResolvedName {
   std::uint64_t size = 0;           // its size when it was opened
 };
 
-// Opens a DOS name below the start directory by the rules above.
+// The start directory, opened once: every name is walked from this
+// descriptor, so that the folder swapped for a link (or renamed) while a
+// program runs changes nothing it reads.
+class StartFolder {
+ public:
+  explicit StartFolder(const std::filesystem::path& dir);
+  int fd() const { return fd_.get(); }
+  int open_errno() const { return open_errno_; }  // why it could not be opened; 0 when open
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  HostFd fd_;
+  int open_errno_ = 0;
+  std::filesystem::path path_;
+};
+
+// Opens the start directory of the machine's configuration, for the run
+// (BootMachine calls it): one descriptor held until the next boot.
+void HoldStartFolder(const std::filesystem::path& dir);
+
+// Opens a DOS name below the start directory by the rules above: the
+// machine's (held since the boot), one opened for this name only, or one a
+// caller holds for many names.
 ResolvedName ResolveDosName(std::string_view dos_name);
 ResolvedName ResolveDosName(std::string_view dos_name, const std::filesystem::path& start_dir);
+ResolvedName ResolveDosName(std::string_view dos_name, const StartFolder& start);
 
 class DosFile {
  public:

@@ -187,6 +187,40 @@ TEST(DosFile, NoDescriptorLeftIsTooManyOpenFiles) {
   EXPECT_STREQ(DosErrorText(error), "too many open files");
 }
 
+// The start folder is the folder opened, not its name: swapped for a link to
+// another folder afterwards, every name is still found in the first.
+// A link whose target ends on a folder ("." or "x/..") names that folder:
+// refused as a directory is, never an open without a file.
+TEST(DosNames, ALinkToAFolderByDotIsAFolder) {
+  TestMachine machine;
+  machine.WriteFile("res2/sub/a.txt", "a");
+  fs::create_symlink(".", machine.dir() / "res2" / "dot.txt");
+  fs::create_symlink("sub/..", machine.dir() / "res2" / "up.txt");
+  for (const char* name : {".\\res2\\dot.txt", ".\\res2\\up.txt"}) {
+    const ResolvedName resolved = ResolveDosName(name);
+    EXPECT_EQ(resolved.error, kErrorAccessDenied) << name;
+    EXPECT_LT(resolved.file.get(), 0) << name;
+  }
+}
+
+TEST(DosNames, NamesAreWalkedFromTheStartFolderOpened) {
+  TestMachine machine;
+  machine.WriteFile("issue/res2/a.txt", "first");
+  machine.WriteFile("other/res2/a.txt", "other");
+  const fs::path issue = machine.dir() / "issue";
+  const StartFolder start(issue);
+  fs::rename(issue, machine.dir() / "moved");
+  fs::create_directory_symlink(machine.dir() / "other", issue);
+  ResolvedName resolved = ResolveDosName(".\\res2\\a.txt", start);
+  ASSERT_EQ(resolved.error, 0);
+  char text[8] = {};
+  ASSERT_EQ(::read(resolved.file.get(), text, sizeof text), 5);
+  EXPECT_STREQ(text, "first");
+  // Opened by its name, the folder is the one the name now leads to.
+  EXPECT_EQ(ResolveDosName(".\\res2\\a.txt", issue).error, 0);
+  EXPECT_EQ(ResolveDosName(".\\res2\\a.txt", issue).host_path, issue / "res2" / "a.txt");
+}
+
 TEST(DosFile, TheOwnExecutableIsTheRunningProgram) {
   TestMachine machine;
   DosFile self = DosFile::OpenOwnExecutable();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/machine.h"
 
+#include "platform/dos_file.h"
+
 #include <system_error>
 
 #include "platform/pc.h"
@@ -16,6 +18,8 @@ std::filesystem::path OwnExecutablePath() {
 
 void BootMachine(const MachineConfig& config, HostLink* host) {
   ThePc().Boot(config, host);
+  // Opened once for the run: every data name is walked from it.
+  HoldStartFolder(config.start_directory);
 }
 
 }  // namespace platform

@@ -11,4 +11,9 @@ namespace platform {
 
 std::string PrintableText(std::string_view text);
 
+// The same for a message of several lines: each line made printable, the
+// line ends kept. Every line a program writes for a person (on standard
+// error, in a report) passes through one of the two.
+std::string PrintableLines(std::string_view text);
+
 }  // namespace platform

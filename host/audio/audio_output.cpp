@@ -9,9 +9,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 
-#include "music/resident_player.h"
+#include "music/opl_emulator.h"
 #include "platform/timer.h"
 
 namespace host::audio {
@@ -45,16 +44,10 @@ class QuietStandardError {
   int saved_ = -1;
 };
 
-// The number of samples that lie before program time `t_us`.
 std::uint64_t SteadyMicroseconds() {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
                                         std::chrono::steady_clock::now().time_since_epoch())
                                         .count());
-}
-
-std::uint64_t FramesBefore(std::uint64_t start_us, std::uint64_t t_us) {
-  if (t_us <= start_us) return 0;
-  return (t_us - start_us) * static_cast<std::uint64_t>(music::kSampleRate) / 1000000;
 }
 
 }  // namespace
@@ -67,8 +60,7 @@ bool AudioOutput::Open(std::uint64_t now_us, std::string* message) {
       *message = std::string("no sound system (") + SDL_GetError() + "): the music stays silent";
     return false;
   }
-  start_us_ = now_us;
-  frames_done_ = 0;
+  samples_.Start(now_us);
   callbacks_ = 0;
   last_callback_us_ = 0;
   stream_running_ = false;
@@ -122,19 +114,6 @@ void AudioOutput::Close() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void AudioOutput::RunTicksWithoutDevice(std::uint64_t now_us) {
-  platform::RunTimerUntil(now_us);
-}
-
-void AudioOutput::RenderFrames(std::uint64_t up_to_frame) {
-  up_to_frame = std::min(up_to_frame, fill_last_);
-  if (up_to_frame <= frames_done_) return;
-  std::lock_guard guard(platform::InterruptLock());
-  music::PlayerRender(fill_out_ + (frames_done_ - fill_first_),
-                      static_cast<std::size_t>(up_to_frame - frames_done_));
-  frames_done_ = up_to_frame;
-}
-
 void AudioOutput::ApplyGain(std::int16_t* samples, std::size_t count) {
   const int target = (muted_ || closing_) ? 0 : kFadeFrames;
   if (gain_ == kFadeFrames && target == kFadeFrames) return;
@@ -160,22 +139,10 @@ void AudioOutput::Fill(void* self_pointer, std::uint8_t* stream, int bytes) {
     }
   }
   self->last_callback_us_ = called_us;
-  self->fill_out_ = reinterpret_cast<std::int16_t*>(stream);
-  self->fill_first_ = self->frames_done_;
-  self->fill_last_ = self->frames_done_ + static_cast<std::uint64_t>(bytes) / sizeof(std::int16_t);
-  // The buffer ends at this moment of the sample clock; every tick before
-  // it runs where it falls, with the samples before it rendered first.
-  const std::uint64_t end_us =
-      self->start_us_ + self->fill_last_ * 1000000 / static_cast<std::uint64_t>(music::kSampleRate);
-  platform::RunTimerUntil(
-      end_us,
-      [](std::uint64_t tick_us, void* context) {
-        auto* output = static_cast<AudioOutput*>(context);
-        output->RenderFrames(FramesBefore(output->start_us_, tick_us));
-      },
-      self);
-  self->RenderFrames(self->fill_last_);
-  self->ApplyGain(self->fill_out_, static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
+  auto* samples = reinterpret_cast<std::int16_t*>(stream);
+  const std::size_t count = static_cast<std::size_t>(bytes) / sizeof(std::int16_t);
+  self->samples_.Fill(samples, count);
+  self->ApplyGain(samples, count);
   ++self->callbacks_;
 }
 

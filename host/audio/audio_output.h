@@ -1,39 +1,39 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The sound device: plays the resident music player through SDL2 audio, and
-// runs the user timer tick from the device's own sample clock (the audio
-// thread is the timer interrupt). Used by the window and terminal hosts; the
-// headless host renders on its virtual clock instead.
+// The SDL2 sound device of the window and terminal hosts: plays the resident
+// music player, and runs the user timer tick from the device's own sample
+// clock (the audio thread is the timer interrupt). The headless host renders
+// on its virtual clock instead.
 #include <atomic>
 #include <cstdint>
 #include <string>
 
+#include "host/live/sound_device.h"
+#include "music/sample_clock.h"
+
 namespace host::audio {
 
-class AudioOutput {
+class AudioOutput : public live::SoundDevice {
  public:
   AudioOutput() = default;
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;
-  ~AudioOutput() { Close(); }
+  ~AudioOutput() override { AudioOutput::Close(); }
 
   // Opens the device and starts playing; program time `now_us` is the moment
   // the first sample stands for. False, with a line for the user in
   // *message, when there is no device (the program then runs silent).
-  bool Open(std::uint64_t now_us, std::string* message);
+  bool Open(std::uint64_t now_us, std::string* message) override;
   // Fades the output to zero (a few milliseconds), lets the faded buffer
   // reach the device and stops it; safe to call twice. Every end goes this
   // way, so that a run cut short does not cut a note at full level.
-  void Close();
-  bool is_open() const { return device_ != 0; }
-
-  // Runs the timer ticks due by `now_us` when no device plays (muted or none).
-  static void RunTicksWithoutDevice(std::uint64_t now_us);
+  void Close() override;
+  bool is_open() const override { return device_ != 0; }
 
   // Muted, the music plays on unheard: the output fades to zero and stays
   // there until unmuted, when it fades back in.
-  void SetMuted(bool muted) { muted_ = muted; }
-  bool muted() const { return muted_; }
+  void SetMuted(bool muted) override { muted_ = muted; }
+  bool muted() const override { return muted_; }
 
   // The device's buffer, in samples at music::kSampleRate (0 when closed).
   int buffer_frames() const { return buffer_frames_; }
@@ -55,19 +55,12 @@ class AudioOutput {
   // The device's callback (the audio thread): renders the buffer and runs
   // the ticks that fall inside it.
   static void Fill(void* self, std::uint8_t* stream, int bytes);
-  // Renders the samples of the buffer being filled up to sample number
-  // `up_to_frame` (counted from Open).
-  void RenderFrames(std::uint64_t up_to_frame);
   // Takes the gain of the samples toward 0 (muted or closing) or 1.
   void ApplyGain(std::int16_t* samples, std::size_t count);
 
   std::uint32_t device_ = 0;
   int buffer_frames_ = 0;
-  std::uint64_t start_us_ = 0;        // program time of sample 0
-  std::uint64_t frames_done_ = 0;     // samples rendered since Open (audio thread only)
-  std::int16_t* fill_out_ = nullptr;  // the buffer being filled, from sample number
-  std::uint64_t fill_first_ = 0;      // fill_first_ to fill_last_
-  std::uint64_t fill_last_ = 0;
+  music::SampleClock samples_;  // sample 0 at Open (audio thread only while open)
   // Written by the audio thread while open; read after Close, or (the
   // count) by Close while it waits for the fade to go out.
   std::atomic<std::uint64_t> callbacks_ = 0;

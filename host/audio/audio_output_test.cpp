@@ -75,8 +75,7 @@ TEST(AudioOutput, NoDeviceMeansOneLineAndSilence) {
   output.Close();  // nothing to close
 
   // The program's ticks then run in its waits.
-  AudioOutput::RunTicksWithoutDevice(1000000);
-  EXPECT_EQ(platform::TicksRun(), platform::TicksBy(1000000));
+  EXPECT_FALSE(output.RunsTheTicks(1000000));
 }
 
 TEST(AudioOutput, TheDeviceRendersTheMusicAndRunsTheTickOnItsSampleClock) {

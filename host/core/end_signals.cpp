@@ -3,9 +3,14 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#if __has_include(<sys/eventfd.h>) && !defined(__EMSCRIPTEN__)
+#include <sys/eventfd.h>
+#define KORMALINTA_HAVE_EVENTFD 1
+#endif
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
 #include "platform/run_error.h"
@@ -34,8 +39,16 @@ extern "C" void OnEndSignal(int sig) {
   WakeFromSignalHandler();
 }
 
+// One descriptor where the system has eventfd (a run under a low
+// descriptor limit keeps the other for its files), else a pipe.
 void MakeWakePipe() {
   if (g_wake[0] >= 0) return;
+#ifdef KORMALINTA_HAVE_EVENTFD
+  if (const int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); fd >= 0) {
+    g_wake[0] = g_wake[1] = fd;
+    return;
+  }
+#endif
   if (::pipe(g_wake) != 0) {
     g_wake[0] = g_wake[1] = -1;
     return;
@@ -78,6 +91,7 @@ int SignalWakeFd() {
 }
 
 void DrainSignalWake() {
+  // Eight bytes at least: an eventfd reads as its 64-bit count.
   char drain[64];
   while (g_wake[0] >= 0 && ::read(g_wake[0], drain, sizeof drain) > 0) {
   }
@@ -86,8 +100,9 @@ void DrainSignalWake() {
 void WakeFromSignalHandler() {
   const int saved_errno = errno;
   if (g_wake[1] >= 0) {
-    const char byte = 1;
-    (void)!::write(g_wake[1], &byte, 1);
+    // An eventfd takes a 64-bit count; a pipe, any bytes.
+    const std::uint64_t one = 1;
+    (void)!::write(g_wake[1], &one, g_wake[1] == g_wake[0] ? sizeof one : 1);
   }
   errno = saved_errno;
 }

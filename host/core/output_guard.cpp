@@ -85,4 +85,42 @@ std::string OutputOverInput(const fs::path& output, OutputKind kind,
   return {};
 }
 
+std::string OpenedOverInput(int fd, const fs::path& output, const std::vector<fs::path>& inputs) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return {};
+  const FileId out{st.st_dev, st.st_ino, S_ISDIR(st.st_mode)};
+  for (const fs::path& input : inputs) {
+    const std::optional<FileId> in = IdOf(input);
+    if (!in) continue;
+    if (*in == out)
+      return "refusing to write " + output.string() + ": it is the input " + input.string();
+    if (in->folder && !out.folder) {
+      if (const auto same = FindUnder(input, out)) {
+        return "refusing to write " + output.string() + ": it is the input " + same->string();
+      }
+    }
+  }
+  return {};
+}
+
+std::string OutputAsDataFolder(const fs::path& output, const fs::path& issue,
+                               const std::string& data_name) {
+  const std::optional<FileId> issue_id = IdOf(issue);
+  if (!issue_id) return {};
+  auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return text;
+  };
+  std::error_code ec;
+  const fs::path at = fs::weakly_canonical(fs::absolute(output, ec), ec);
+  for (fs::path step = at; step.has_relative_path(); step = step.parent_path()) {
+    if (lower(step.filename().string()) != data_name) continue;
+    if (const auto parent = IdOf(step.parent_path()); parent && *parent == *issue_id) {
+      return "refusing to write " + output.string() + ": it would be the data folder " + data_name +
+             " of " + issue.string();
+    }
+  }
+  return {};
+}
+
 }  // namespace host

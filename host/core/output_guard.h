@@ -24,4 +24,19 @@ enum class OutputKind {
 std::string OutputOverInput(const std::filesystem::path& output, OutputKind kind,
                             const std::vector<std::filesystem::path>& inputs);
 
+// The check of an output on what was opened: empty unless the open file
+// `fd` (named `output`) is one of `inputs` or a file in an input folder
+// (another name, a hard link, a link swapped in after the check by name);
+// else "refusing to write OUT: it is the input IN".
+std::string OpenedOverInput(int fd, const std::filesystem::path& output,
+                            const std::vector<std::filesystem::path>& inputs);
+
+// Empty unless `output`, or a folder it would be made in, is spelt as the
+// data folder `data_name` (in any letter case, as DOS names match) directly
+// in the issue folder `issue`: made there it would stand beside the data
+// folder (RES2 and res2) and be read in its place. Else
+//   "refusing to write OUT: it would be the data folder res2 of ISSUE"
+std::string OutputAsDataFolder(const std::filesystem::path& output,
+                               const std::filesystem::path& issue, const std::string& data_name);
+
 }  // namespace host

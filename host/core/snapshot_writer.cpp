@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/core/snapshot_writer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <system_error>
@@ -72,6 +76,29 @@ int SnapshotNumber(const std::string& name, bool* picture) {
   return number;
 }
 
+// The names an earlier run noted in the manifest of `dir`, those of the
+// snapshot form only (a list changed by hand names nothing else).
+std::vector<std::string> NotedNames(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  const int fd =
+      ::open((dir / SnapshotWriter::kManifest).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return names;
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; text.size() < (1u << 20) && (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  for (std::size_t begin = 0; begin < text.size();) {
+    std::size_t end = std::min(text.find('\n', begin), text.size());
+    std::string name = text.substr(begin, end - begin);
+    bool picture = false;
+    if (SnapshotNumber(name, &picture) != 0) names.push_back(std::move(name));
+    begin = end + 1;
+  }
+  return names;
+}
+
 }  // namespace
 
 bool SnapshotWriter::Open(const std::filesystem::path& dir, bool pictures, std::string* error) {
@@ -91,6 +118,7 @@ bool SnapshotWriter::Open(const std::filesystem::path& dir, bool pictures, std::
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 6u);
     pictures_queue_ = std::make_unique<PictureQueue>(static_cast<int>(threads));
   }
+  earlier_ = NotedNames(dir);
   active_ = true;
   finished_ = false;
   sequence_ = 0;
@@ -162,16 +190,28 @@ bool SnapshotWriter::Finish() {
   Flush();
   finished_ = true;
   active_ = false;
-  // The files of an earlier, longer run would otherwise read as this run's.
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+  // The files of an earlier, longer run would otherwise read as this run's;
+  // only those the earlier run noted go.
+  std::string noted;
+  for (int number = 1; number <= sequence_; ++number) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%04d", number);
+    noted += std::string(name) + ".json\n";
+    if (pictures_) noted += std::string(name) + ".png\n";
+  }
+  for (const std::string& name : earlier_) {
     bool picture = false;
-    const int number = SnapshotNumber(it->path().filename().string(), &picture);
-    if (number == 0) continue;
-    if (number > sequence_ || (picture && !pictures_)) {
-      std::error_code ignored;
-      std::filesystem::remove(it->path(), ignored);
+    if (SnapshotNumber(name, &picture) > sequence_ || (picture && !pictures_)) {
+      struct stat st {};
+      const std::filesystem::path path = dir_ / name;
+      if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
     }
+  }
+  earlier_.clear();
+  std::string manifest_error;
+  if (!WriteNewFile(dir_ / kManifest, noted.data(), noted.size(), &manifest_error) &&
+      error_.empty()) {
+    error_ = manifest_error;
   }
   return error_.empty();
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/core/picture_queue.h"
 
@@ -35,9 +36,14 @@ class SnapshotWriter {
   void Flush();
 
   // Flush, then removes the snapshot files of an earlier run in the
-  // directory that this run did not write (NNNN.json and NNNN.png only).
+  // directory that this run did not write, and notes the files this run
+  // wrote. Only files a run noted are removed: the list is the manifest
+  // DIR/.snapshot-files (names of the form NNNN.json and NNNN.png, one a
+  // line), so a file of a person's own in the directory is never swept.
   // False when a snapshot could not be written, with the reason in error().
   bool Finish();
+
+  static constexpr const char* kManifest = ".snapshot-files";
 
   // "cannot write DIR/NNNN.json: REASON"; empty while all went through.
   const std::string& error() const { return error_; }
@@ -51,6 +57,7 @@ class SnapshotWriter {
   std::filesystem::path dir_;
   int sequence_ = 0;
   bool finished_ = true;
+  std::vector<std::string> earlier_;  // the files an earlier run noted
   std::string error_;
   // Pictures are made on other threads, a few at a time, so a run with
   // --png costs little more than one without.

@@ -131,26 +131,35 @@ TEST_F(SnapshotWriterTest, OverAnEarlierRunTheFilesAreThoseOfANewDirectory) {
   EXPECT_FALSE(fs::exists(dir_ / "over" / Name(4, "png")));
 }
 
-// What is removed at the end of a run: only the snapshot files of the names
-// this writer makes, beyond its last (and every picture of a run without).
-TEST_F(SnapshotWriterTest, FilesOfAnEarlierRunThatThisRunDidNotWriteAreRemoved) {
+// What is removed at the end of a run: only files an earlier run noted in
+// the manifest, of the names this writer makes, beyond this run's last (and
+// every picture of a run without). A file of a person's own is never removed,
+// whatever its name.
+TEST_F(SnapshotWriterTest, OnlyFilesAnEarlierRunNotedAndThisRunDidNotWriteAreRemoved) {
   struct Case {
     const char* name;
     bool pictures;
+    bool noted;
     bool kept;
   };
   const Case cases[] = {
-      {"0002.json", true, true},     {"0002.png", true, true},    {"0003.json", true, false},
-      {"0003.png", true, false},     {"12345.json", true, false}, {"0002.png", false, false},
-      {"0002.json", false, true},    {"00004.json", true, true},  {"004.json", true, true},
-      {"0004.json.bak", true, true}, {"notes.json", true, true},  {"0004.txt", true, true},
-      {"0004.JSON", true, true},
+      {"0002.json", true, true, true},     {"0002.png", true, true, true},
+      {"0003.json", true, true, false},    {"0003.png", true, true, false},
+      {"12345.json", true, true, false},   {"0002.png", false, true, false},
+      {"0002.json", false, true, true},    {"0003.json", true, false, true},
+      {"12345.png", true, false, true},    {"2024.png", true, false, true},
+      {"1999.json", false, false, true},   {"0002.png", false, false, true},
+      {"00004.json", true, true, true},    {"004.json", true, true, true},
+      {"0004.json.bak", true, true, true}, {"notes.json", true, true, true},
+      {"0004.JSON", true, true, true},     {"sub/0003.json", true, true, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + (c.pictures ? " with pictures" : " without"));
+    SCOPED_TRACE(std::string(c.name) + (c.pictures ? " with pictures" : " without") +
+                 (c.noted ? ", noted" : ", a person's"));
     fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    fs::create_directories(dir_ / "sub");
     std::ofstream(dir_ / c.name) << "earlier";
+    if (c.noted) std::ofstream(dir_ / SnapshotWriter::kManifest) << "0001.json\n" << c.name << "\n";
     {
       SnapshotWriter snapshots;
       std::string error;
@@ -162,6 +171,24 @@ TEST_F(SnapshotWriterTest, FilesOfAnEarlierRunThatThisRunDidNotWriteAreRemoved) 
     EXPECT_EQ(fs::exists(dir_ / c.name), c.kept);
     EXPECT_TRUE(fs::exists(dir_ / Name(2, "json")));
   }
+}
+
+// A longer run, then a shorter one: the first run's files past the second's
+// last are gone, and the manifest names the second run's files only.
+TEST_F(SnapshotWriterTest, AShorterRunRemovesTheRestOfAnEarlierRunOfItsOwn) {
+  for (int count : {4, 2}) {
+    SnapshotWriter snapshots;
+    std::string error;
+    ASSERT_TRUE(snapshots.Open(dir_, false, &error)) << error;
+    for (int i = 0; i < count; ++i) snapshots.Write(SnapshotEvent::kTime, 0);
+    EXPECT_TRUE(snapshots.Finish()) << snapshots.error();
+  }
+  EXPECT_TRUE(fs::exists(dir_ / Name(2, "json")));
+  EXPECT_FALSE(fs::exists(dir_ / Name(3, "json")));
+  EXPECT_FALSE(fs::exists(dir_ / Name(4, "json")));
+  std::ifstream manifest(dir_ / SnapshotWriter::kManifest);
+  const std::string noted{std::istreambuf_iterator<char>(manifest), {}};
+  EXPECT_EQ(noted, "0001.json\n0002.json\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "host/core/wav_writer.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/core/end_signals.h"
 #include "host/core/output_file.h"
+#include "host/core/output_guard.h"
 
 namespace host {
 
@@ -41,18 +44,68 @@ void MakeHeader(std::uint8_t (&h)[44], int rate, int channels, std::uint32_t dat
 
 }  // namespace
 
+// Opens the output for writing, as OutputRules says; -1 with the reason
+// (nothing said when an end signal came while it waited for a reader).
+int WavWriter::OpenFile(const std::filesystem::path& path, const OutputRules& rules,
+                        std::string* error) {
+  const std::string shown = path.string();
+  // Without blocking: a named pipe with no reader gives ENXIO at once, and
+  // the open is tried again until a reader comes or an end signal does.
+  const int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | (rules.follow_link ? 0 : O_NOFOLLOW);
+  int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+  while (fd < 0 && (errno == EEXIST || errno == ENXIO)) {
+    if (errno == ENXIO) {
+      pollfd wake{SignalWakeFd(), POLLIN, 0};
+      ::poll(&wake, wake.fd >= 0 ? 1 : 0, 50);
+      if (PendingEndSignal() != 0) {
+        error->clear();
+        return -1;
+      }
+    }
+    fd = ::open(path.c_str(), flags);
+    // A link the user named that leads to no file yet: its file is made.
+    if (fd < 0 && errno == ENOENT && rules.follow_link)
+      fd = ::open(path.c_str(), flags | O_CREAT, 0666);
+  }
+  if (fd < 0) {
+    if (errno == ELOOP) {
+      refused_ = true;
+      *error = "refusing to write " + shown +
+               ": it became a symbolic link after it was checked; nothing written";
+    } else {
+      *error = "cannot write " + shown + ": " + std::strerror(errno);
+    }
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::string over = OpenedOverInput(fd, path, rules.inputs);
+  if (!over.empty()) {
+    ::close(fd);
+    refused_ = true;
+    *error = over + "; nothing written";
+    return -1;
+  }
+  return fd;
+}
+
 bool WavWriter::Open(const std::filesystem::path& path, int sample_rate, int channels,
-                     std::string* error) {
+                     std::string* error, const OutputRules& rules) {
   Close();
   error_.clear();
+  refused_ = false;
   path_ = path;
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
-    *error = "cannot write " + path.string() + ": " + std::strerror(errno);
-    return false;
-  }
+  fd_ = OpenFile(path, rules, error);
+  if (fd_ < 0) return false;
   struct stat st {};
   regular_file_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
+  // Emptied only now that it is known to be no input.
+  if (regular_file_ && ::ftruncate(fd_, 0) != 0) {
+    Fail(errno);
+    *error = error_;
+    return false;
+  }
   sample_rate_ = sample_rate;
   channels_ = channels;
   samples_ = 0;
@@ -90,9 +143,22 @@ bool WavWriter::WriteBuffered() {
 
 void WavWriter::Fail(int reason) {
   error_ = "cannot write " + path_.string() + ": " + std::strerror(reason);
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ < 0) return;
+  // The partial file is removed by its name only while the name is still
+  // that file; through a link (or one swapped in) the file is emptied and
+  // the link left as it is.
+  struct stat named {};
+  const bool same = ::lstat(path_.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
+                    named.st_dev == device_ && named.st_ino == inode_;
+  if (regular_file_ && same && ::unlink(path_.c_str()) == 0) {
+    error_ += " (the partial file is removed)";
+  } else if (regular_file_ && ::ftruncate(fd_, 0) == 0) {
+    error_ += " (the partial file it names is left empty)";
+  } else if (regular_file_) {
+    error_ += " (the partial file is left)";
+  }
+  ::close(fd_);
   fd_ = -1;
-  if (regular_file_ && ::unlink(path_.c_str()) == 0) error_ += " (the partial file is removed)";
 }
 
 bool WavWriter::Close() {

@@ -2,11 +2,9 @@
 #include "host/headless/headless_host.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 
 #include "host/core/end_signals.h"
-#include "music/resident_player.h"
 #include "platform/frame_tracker.h"
 #include "platform/keyboard.h"
 #include "platform/run_error.h"
@@ -47,20 +45,8 @@ void HeadlessHost::Feed() {
   }
 }
 
-void HeadlessHost::RenderAudioTo(std::uint64_t t_us) {
-  if (!audio_.is_open()) return;
-  std::uint64_t due = t_us * music::kSampleRate / 1000000;
-  std::array<std::int16_t, 2048> buffer;
-  while (audio_samples_ < due) {
-    std::size_t n =
-        static_cast<std::size_t>(std::min<std::uint64_t>(due - audio_samples_, buffer.size()));
-    {
-      std::lock_guard guard(platform::InterruptLock());
-      music::PlayerRender(buffer.data(), n);
-    }
-    audio_.Append(buffer.data(), n);
-    audio_samples_ += n;
-  }
+void HeadlessHost::Finish() {
+  if (audio_.is_open()) samples_.RenderSamplesUntil(now_us_, wav_sink_);
 }
 
 void HeadlessHost::HaltOnSignalAt(std::uint64_t at_us) {
@@ -83,17 +69,15 @@ void HeadlessHost::WaitUntil(std::uint64_t until_us) {
     snapshots_.Write(SnapshotEvent::kTime, std::max(snapshot_at_us_[next_snapshot_], now_us_));
     ++next_snapshot_;
   }
-  platform::RunTimerUntil(
-      until_us,
-      [](std::uint64_t tick_us, void* self) {
-        // A long wait (minutes of music to render) ends at a signal between
-        // two ticks.
-        auto* host = static_cast<HeadlessHost*>(self);
-        host->HaltOnSignalAt(tick_us);
-        host->RenderAudioTo(tick_us);
-      },
-      this);
-  RenderAudioTo(until_us);
+  // A long wait (minutes of music to render) ends at a signal between two ticks.
+  const platform::BeforeTick halt_on_signal = [](std::uint64_t tick_us, void* self) {
+    static_cast<HeadlessHost*>(self)->HaltOnSignalAt(tick_us);
+  };
+  if (audio_.is_open()) {
+    samples_.RenderUntil(until_us, wav_sink_, halt_on_signal, this);
+  } else {
+    platform::RunTimerUntil(until_us, halt_on_signal, this);
+  }
   now_us_ = until_us;
   Feed();
 }

@@ -14,6 +14,7 @@
 #include "host/core/program_host.h"
 #include "host/core/snapshot_writer.h"
 #include "host/core/wav_writer.h"
+#include "music/sample_clock.h"
 
 namespace host {
 
@@ -32,7 +33,7 @@ class HeadlessHost : public ProgramHost {
   // The keys typed ahead go into the keyboard buffer.
   void AfterBoot() override { Feed(); }
   // Writes the sound up to the present moment.
-  void Finish() override { RenderAudioTo(now_us_); }
+  void Finish() override;
 
   std::uint64_t NowMicros() override { return now_us_; }
   void WaitUntil(std::uint64_t until_us) override;
@@ -47,7 +48,14 @@ class HeadlessHost : public ProgramHost {
   bool Walking();
   // Halts by the signal that came, if one did, with the clock at `at_us`.
   void HaltOnSignalAt(std::uint64_t at_us);
-  void RenderAudioTo(std::uint64_t t_us);
+  // The WAV file as the sample clock's sink.
+  struct WavSink : music::SampleSink {
+    explicit WavSink(WavWriter& wav) : wav(wav) {}
+    void Take(const std::int16_t* samples, std::size_t count) override {
+      wav.Append(samples, count);
+    }
+    WavWriter& wav;
+  };
 
   std::vector<ScriptedKey> keys_;
   std::size_t next_key_ = 0;
@@ -57,7 +65,8 @@ class HeadlessHost : public ProgramHost {
   std::size_t next_snapshot_ = 0;
   SnapshotWriter& snapshots_;
   WavWriter& audio_;
-  std::uint64_t audio_samples_ = 0;
+  WavSink wav_sink_{audio_};
+  music::SampleClock samples_;  // sample 0 is program time 0
   std::uint64_t now_us_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "host/core/end_signals.h"
 #include "platform/frame_tracker.h"
 #include "platform/run_error.h"
+#include "platform/timer.h"
 
 namespace host::live {
 
@@ -21,9 +22,12 @@ std::int64_t SteadyNanos() {
 
 }  // namespace
 
-LiveHost::LiveHost(std::unique_ptr<LiveDisplay> display, LiveHostConfig config,
-                   SnapshotWriter& snapshots)
-    : display_(std::move(display)), config_(std::move(config)), snapshots_(snapshots) {}
+LiveHost::LiveHost(std::unique_ptr<LiveDisplay> display, std::unique_ptr<SoundDevice> sound,
+                   LiveHostConfig config, SnapshotWriter& snapshots)
+    : display_(std::move(display)),
+      config_(std::move(config)),
+      snapshots_(snapshots),
+      audio_(std::move(sound)) {}
 
 LiveHost::~LiveHost() {
   LiveHost::Finish();
@@ -46,14 +50,26 @@ void LiveHost::OpenAudio() {
   // From here on the device's sample clock runs the timer tick; the ticks
   // due before it were run in the waits.
   std::string message;
-  if (!audio_.Open(NowMicros(), &message)) std::fprintf(stderr, "%s\n", message.c_str());
+  if (!OpenDevice(&message)) std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+bool LiveHost::OpenDevice(std::string* message) {
+  if (!audio_) {
+    *message = "no sound device: the music stays silent";
+    return false;
+  }
+  return audio_->Open(NowMicros(), message);
+}
+
+bool LiveHost::DeviceOpen() const {
+  return audio_ && audio_->is_open();
 }
 
 void LiveHost::ToggleMute() {
   if (!config_.sound) return;
-  if (audio_.is_open()) {
-    audio_.SetMuted(!audio_.muted());
-    display_->ShowNote(audio_.muted() ? "sound off" : "sound on");
+  if (DeviceOpen()) {
+    audio_->SetMuted(!audio_->muted());
+    display_->ShowNote(audio_->muted() ? "sound off" : "sound on");
     return;
   }
   // Started with --mute (or before the first wait): the device opens now.
@@ -63,7 +79,7 @@ void LiveHost::ToggleMute() {
     return;
   }
   std::string message;
-  if (audio_.Open(NowMicros(), &message)) {
+  if (OpenDevice(&message)) {
     display_->ShowNote("sound on");
   } else {
     display_->ShowNote("no sound device");
@@ -74,7 +90,7 @@ void LiveHost::ToggleMute() {
 void LiveHost::Finish() {
   if (finished_) return;
   finished_ = true;
-  audio_.Close();
+  if (audio_) audio_->Close();
   if (started_) display_->Close();
 }
 
@@ -95,7 +111,7 @@ void LiveHost::Feed(std::uint64_t now_us) {
 
 void LiveHost::Service(std::uint64_t now_us) {
   Feed(now_us);
-  if (!audio_.is_open()) audio::AudioOutput::RunTicksWithoutDevice(now_us);
+  if (!audio_ || !audio_->RunsTheTicks(now_us)) platform::RunTimerUntil(now_us);
   while (next_snapshot_ < config_.snapshot_at_us.size() &&
          config_.snapshot_at_us[next_snapshot_] <= now_us) {
     snapshots_.Write(SnapshotEvent::kTime, now_us);

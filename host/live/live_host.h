@@ -3,18 +3,19 @@
 // The real-time host core shared by the window and terminal hosts: program
 // time on a steady clock, waits that block on the display's events until the
 // next thing due, keys from a script mixed with keys typed live, snapshots,
-// and the timer tick (from the audio device, or run in the waits when none
-// plays). What is shown and where the keys come from is the LiveDisplay's.
+// and the timer tick (from the sound device, or run in the waits when none
+// plays). What is shown and where the keys come from is the LiveDisplay's;
+// where the music sounds, the SoundDevice's.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "host/audio/audio_output.h"
 #include "host/core/key_script.h"
 #include "host/core/program_host.h"
 #include "host/core/snapshot_writer.h"
+#include "host/live/sound_device.h"
 #include "platform/host_link.h"
 #include "platform/keyboard.h"
 #include "platform/vga_state.h"
@@ -71,8 +72,10 @@ struct LiveHostConfig {
 
 class LiveHost : public ProgramHost {
  public:
-  // `snapshots` may be inactive; it must outlive the host.
-  LiveHost(std::unique_ptr<LiveDisplay> display, LiveHostConfig config, SnapshotWriter& snapshots);
+  // `sound` may be null (no device to play on); `snapshots` may be
+  // inactive and must outlive the host.
+  LiveHost(std::unique_ptr<LiveDisplay> display, std::unique_ptr<SoundDevice> sound,
+           LiveHostConfig config, SnapshotWriter& snapshots);
   ~LiveHost() override;
 
   bool Start(std::string* error) override;
@@ -98,13 +101,15 @@ class LiveHost : public ProgramHost {
   void Handle(const InputEvent& event, bool for_key);
   void Feed(std::uint64_t now_us);
   void OpenAudio();
+  bool OpenDevice(std::string* message);
+  bool DeviceOpen() const;
   // The sound off (the music plays on unheard) or on again.
   void ToggleMute();
 
   std::unique_ptr<LiveDisplay> display_;
   LiveHostConfig config_;
   SnapshotWriter& snapshots_;
-  audio::AudioOutput audio_;
+  std::unique_ptr<SoundDevice> audio_;
   std::size_t next_key_ = 0;
   std::size_t next_snapshot_ = 0;
   bool started_ = false;

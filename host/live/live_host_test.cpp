@@ -10,10 +10,12 @@
 #include <utility>
 
 #include "host/core/end_signals.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/frame_tracker.h"
 #include "platform/machine.h"
 #include "platform/run_error.h"
+#include "platform/timer.h"
 #include "platform/vga_state.h"
 
 namespace host::live {
@@ -85,18 +87,43 @@ InputEvent Of(InputEvent::Kind kind) {
   return event;
 }
 
+// A sound device that runs the ticks (as its callbacks would) while open.
+struct FakeSound : SoundDevice {
+  bool opens = true;
+  bool open = false;
+  bool is_muted = false;
+  std::uint64_t opened_at = kForever;
+  bool Open(std::uint64_t now_us, std::string* message) override {
+    if (!opens) {
+      *message = "no sound device here";
+      return false;
+    }
+    open = true;
+    opened_at = now_us;
+    return true;
+  }
+  void Close() override { open = false; }
+  bool is_open() const override { return open; }
+  void SetMuted(bool muted) override { is_muted = muted; }
+  bool muted() const override { return is_muted; }
+};
+
 class LiveHostTest : public ::testing::Test {
  protected:
-  // Boots the PC on a live host with `script` and the fake display.
-  void Boot(const std::string& script = {}, bool sound = true) {
+  // Boots the PC on a live host with `script` and the fake display; with
+  // `sound_device`, not muted.
+  void Boot(const std::string& script = {}, bool sound = true,
+            std::unique_ptr<FakeSound> sound_device = nullptr) {
     auto display = std::make_unique<FakeDisplay>(&now_);
     display_ = display.get();
+    sound_ = sound_device.get();
     LiveHostConfig config;
     config.keys = ParseKeyScript(script).keys;
-    config.mute = true;
+    config.mute = sound_ == nullptr;
     config.sound = sound;
     config.clock = [this] { return now_; };
-    host_ = std::make_unique<LiveHost>(std::move(display), std::move(config), snapshots_);
+    host_ = std::make_unique<LiveHost>(std::move(display), std::move(sound_device),
+                                       std::move(config), snapshots_);
     std::string error;
     ASSERT_TRUE(host_->Start(&error));
     platform::BootMachine({}, host_.get());
@@ -107,8 +134,39 @@ class LiveHostTest : public ::testing::Test {
   std::uint64_t now_ = 0;
   SnapshotWriter snapshots_;
   FakeDisplay* display_ = nullptr;
+  FakeSound* sound_ = nullptr;
   std::unique_ptr<LiveHost> host_;
 };
+
+TEST_F(LiveHostTest, TheSoundDeviceOpensAtTheFirstWaitAndRunsTheTicks) {
+  Boot({}, true, std::make_unique<FakeSound>());
+  now_ = 5000;
+  platform::console::Delay(1000);
+  EXPECT_EQ(sound_->opened_at, 5000u);
+  EXPECT_EQ(platform::TicksRun(), 0u) << "the host ran the device's ticks";
+  display_->events.push_back({1100000, Of(InputEvent::Kind::kToggleMute)});
+  display_->events.push_back({1200000, Of(InputEvent::Kind::kToggleMute)});
+  platform::console::Delay(300);
+  EXPECT_EQ(display_->notes, (std::vector<std::string>{"sound off", "sound on"}));
+  EXPECT_FALSE(sound_->is_muted);
+  // Closed, it runs no ticks: the waits do.
+  sound_->open = false;
+  platform::console::Delay(100);
+  EXPECT_EQ(platform::TicksRun(), platform::TicksBy(now_));
+  host_->Finish();
+}
+
+TEST_F(LiveHostTest, NoDeviceToOpenLeavesTheTicksToTheWaits) {
+  auto sound = std::make_unique<FakeSound>();
+  sound->opens = false;
+  Boot({}, true, std::move(sound));
+  platform::console::Delay(1000);
+  EXPECT_EQ(platform::TicksRun(), platform::TicksBy(1000000));
+  display_->events.push_back({1100000, Of(InputEvent::Kind::kToggleMute)});
+  platform::console::Delay(200);
+  EXPECT_EQ(display_->notes, (std::vector<std::string>{"no sound device"}));
+  host_->Finish();
+}
 
 TEST_F(LiveHostTest, ScriptKeysArriveAtTheirTimesAndLiveKeysGoOnAfter) {
   Boot("a wait:100 b");

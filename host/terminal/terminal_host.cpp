@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "host/audio/audio_output.h"
 #include "host/live/live_host.h"
 #include "host/terminal/terminal_display.h"
 
@@ -30,8 +31,8 @@ std::unique_ptr<ProgramHost> MakeTerminalHost(HostOptions& options, SnapshotWrit
   config.mute = options.mute;
   config.sound = options.plays_sound;
   return std::make_unique<live::LiveHost>(
-      std::make_unique<TerminalDisplay>(0, OutputFd(), options.graphics), std::move(config),
-      snapshots);
+      std::make_unique<TerminalDisplay>(0, OutputFd(), options.graphics),
+      std::make_unique<audio::AudioOutput>(), std::move(config), snapshots);
 }
 
 }  // namespace host::terminal

@@ -6,7 +6,9 @@
 // The page object is Module.page, set up by kormalinta.js before the
 // program starts.
 
-EM_JS(double, kormalinta_now_ms, (), { return performance.now(); });
+// The page's clock (performance.now(), held at the start until the sound can
+// leave with the first frame).
+EM_JS(double, kormalinta_now_ms, (), { return Module.page.now(); });
 
 EM_ASYNC_JS(void, kormalinta_wait_events, (double timeout_ms),
             { await Module.page.waitEvents(timeout_ms); });

@@ -8,7 +8,6 @@
 
 #include "host/keys/bios_keys.h"
 #include "host/web/page_bridge.h"
-#include "host/window/window_layout.h"
 #include "music/opl_emulator.h"
 #include "platform/frame_tracker.h"
 #include "platform/keyboard.h"
@@ -46,7 +45,7 @@ WebHost::~WebHost() {
 void WebHost::AfterBoot() {
   origin_ms_ = page::NowMillis();
   last_yield_ms_ = origin_ms_;
-  samples_.Reset();
+  samples_.Start(0);
   Feed(0);
 }
 
@@ -77,7 +76,7 @@ void WebHost::RecordSamples(const std::int16_t* samples, std::size_t count,
 void WebHost::RenderAudioTo(std::uint64_t t_us) {
   // Virtual clock: the waits render the music, as the headless host does.
   std::array<std::int16_t, 2048> buffer;
-  const std::uint64_t due = SampleClock::FramesBefore(t_us);
+  const std::uint64_t due = samples_.FramesBefore(t_us);
   while (samples_.frames_done() < due) {
     const std::uint64_t first = samples_.frames_done();
     const std::size_t n =
@@ -92,8 +91,8 @@ void WebHost::FillAudio(std::int16_t* out, std::size_t frames) {
     std::fill_n(out, frames, std::int16_t{0});
     return;
   }
-  const std::uint64_t now_frame = SampleClock::FramesBefore(NowMicros());
-  const std::uint64_t lag = SampleClock::FramesBefore(kAudioCatchUpUs);
+  const std::uint64_t now_frame = samples_.FramesBefore(NowMicros());
+  const std::uint64_t lag = samples_.FramesBefore(kAudioCatchUpUs);
   // Nothing pulled samples for a while (muted, a hidden tab): the ticks ran
   // in the waits, and the sound picks up at the present.
   if (samples_.frames_done() + lag < now_frame) samples_.SkipTo(now_frame);
@@ -102,15 +101,27 @@ void WebHost::FillAudio(std::int16_t* out, std::size_t frames) {
   RecordSamples(out, frames, first);
 }
 
+std::uint64_t WebHost::FillAudioFrom(std::int16_t* out, std::size_t frames, std::uint64_t first) {
+  if (config_.virtual_clock) {
+    std::fill_n(out, frames, std::int16_t{0});
+    return first;
+  }
+  samples_.SkipTo(first);
+  const std::uint64_t at = samples_.frames_done();
+  samples_.Fill(out, frames);
+  RecordSamples(out, frames, at);
+  return at;
+}
+
+void WebHost::Finish() {
+  if (!picture_.has_frame()) return;
+  const render::Image& image = picture_.DrawStill();
+  page::ShowFrame(image.pixels.data(), image.width, image.height);
+}
+
 void WebHost::Draw(std::uint64_t now_us) {
-  const window::BlinkPhase phase = window::BlinkPhaseAt(now_us);
-  render::RenderOptions options;
-  options.blink_on = phase.characters_on;
-  options.cursor_visible_phase = phase.cursor_on;
-  render::RenderFrame(*shown_, dac_, options, image_);
-  drawn_characters_on_ = phase.characters_on;
-  drawn_cursor_on_ = phase.cursor_on;
-  page::ShowFrame(image_.pixels.data(), image_.width, image_.height);
+  const render::Image& image = picture_.Draw(now_us);
+  page::ShowFrame(image.pixels.data(), image.width, image.height);
 }
 
 void WebHost::Service(std::uint64_t now_us) {
@@ -118,19 +129,13 @@ void WebHost::Service(std::uint64_t now_us) {
   if (config_.virtual_clock) {
     RenderAudioTo(now_us);
   } else if (!page::AudioRunning() ||
-             samples_.frames_done() + SampleClock::FramesBefore(kAudioCatchUpUs) <
-                 SampleClock::FramesBefore(now_us)) {
+             samples_.frames_done() + samples_.FramesBefore(kAudioCatchUpUs) <
+                 samples_.FramesBefore(now_us)) {
     // No audio pulls samples (muted by the browser, not started): the
     // ticks run here.
     platform::RunTimerUntil(now_us);
   }
-  if (have_frame_ && shown_->mode != platform::kModeGraphics && (blinking_ || cursor_shown_)) {
-    const window::BlinkPhase phase = window::BlinkPhaseAt(now_us);
-    if ((blinking_ && phase.characters_on != drawn_characters_on_) ||
-        (cursor_shown_ && phase.cursor_on != drawn_cursor_on_)) {
-      Draw(now_us);
-    }
-  }
+  if (picture_.BlinkChanged(now_us)) Draw(now_us);
 }
 
 std::uint64_t WebHost::NextDue(std::uint64_t now_us, std::uint64_t until_us) const {
@@ -138,9 +143,7 @@ std::uint64_t WebHost::NextDue(std::uint64_t now_us, std::uint64_t until_us) con
   if (next_key_ < config_.keys.size() && !platform::Keyboard().Full()) {
     next = std::min(next, config_.keys[next_key_].at_us);
   }
-  if (have_frame_ && shown_->mode != platform::kModeGraphics && (blinking_ || cursor_shown_)) {
-    next = std::min(next, window::NextBlinkChange(now_us, cursor_shown_));
-  }
+  next = std::min(next, picture_.NextChange(now_us));
   return next;
 }
 
@@ -212,16 +215,7 @@ void WebHost::WaitForKey(std::uint64_t deadline_us) {
 void WebHost::Present() {
   if (!platform::ScreenChangedSincePresent()) return;
   platform::MarkPresented();
-  const platform::VgaState& vga = platform::ShownFrame();
-  shown_ = &vga;
-  if (vga.mode == platform::kModeGraphics) {
-    blinking_ = cursor_shown_ = false;
-  } else {
-    dac_.Update(vga.dac);
-    blinking_ = render::TextBlinks(vga, dac_);
-    cursor_shown_ = render::CursorShows(vga);
-  }
-  have_frame_ = true;
+  picture_.Show(platform::ShownFrame());
   Draw(NowMicros());
 }
 
@@ -230,7 +224,8 @@ void WebHost::KeyTaken(const platform::KeyEntry& key) {
   if (config_.record_screens) {
     // The picture a snapshot takes: the state as it is, characters shown.
     render::Image picture;
-    render::RenderFrame(platform::Vga(), dac_, render::RenderOptions{}, picture);
+    render::DacTable dac;
+    render::RenderFrame(platform::Vga(), dac, render::RenderOptions{}, picture);
     page::RecordKeyScreen(picture.pixels.data(), picture.width, picture.height, key.name, now);
   }
   Feed(now);

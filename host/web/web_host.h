@@ -13,8 +13,8 @@
 #include "host/core/key_script.h"
 #include "host/core/program_host.h"
 #include "host/keys/key_codes.h"
-#include "host/render/picture.h"
-#include "host/web/sample_clock.h"
+#include "host/render/shown_picture.h"
+#include "music/sample_clock.h"
 #include "platform/vga_state.h"
 
 namespace host::web {
@@ -36,7 +36,8 @@ class WebHost : public ProgramHost {
 
   bool Start(std::string* /*error*/) override { return true; }
   void AfterBoot() override;
-  void Finish() override {}
+  // The closing screen stays as a snapshot draws it: no blink, no cursor.
+  void Finish() override;
 
   std::uint64_t NowMicros() override;
   void WaitUntil(std::uint64_t until_us) override;
@@ -53,6 +54,9 @@ class WebHost : public ProgramHost {
   std::string Type(std::string_view script);
   // The next `frames` samples for the page's audio.
   void FillAudio(std::int16_t* out, std::size_t frames);
+  // The same from sample `first` on (those before it skipped, when the
+  // music has not reached it); returns the number of the first one given.
+  std::uint64_t FillAudioFrom(std::int16_t* out, std::size_t frames, std::uint64_t first);
 
  private:
   struct Event {
@@ -75,16 +79,8 @@ class WebHost : public ProgramHost {
   std::uint64_t virtual_now_us_ = 0;
   bool break_waiting_ = false;
   std::vector<Event> events_;
-  SampleClock samples_;
-  // What the canvas shows, kept for the blink.
-  const platform::VgaState* shown_ = nullptr;  // the PC's frame last shown, kept there
-  bool have_frame_ = false;
-  bool blinking_ = false;
-  bool cursor_shown_ = false;
-  bool drawn_characters_on_ = true;
-  bool drawn_cursor_on_ = true;
-  render::DacTable dac_;
-  render::Image image_;
+  music::SampleClock samples_;    // sample 0 is program time 0
+  render::ShownPicture picture_;  // what the canvas shows, drawn with its blink
 };
 
 // The host of the program running now (for the page's calls); nullptr between runs.

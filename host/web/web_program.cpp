@@ -142,6 +142,20 @@ EMSCRIPTEN_KEEPALIVE void kormalinta_fill_audio(std::int16_t* out, int frames) {
   host->FillAudio(out, static_cast<std::size_t>(frames));
 }
 
+// The `frames` samples of the music from sample number `first` on (the
+// samples before it not rendered, when the music has not reached it), mono
+// 16-bit at the chip's rate; returns the number of the first one given.
+EMSCRIPTEN_KEEPALIVE double kormalinta_fill_audio_from(std::int16_t* out, int frames,
+                                                       double first) {
+  host::web::WebHost* host = host::web::ActiveHost();
+  if (!host) {
+    for (int i = 0; i < frames; ++i) out[i] = 0;
+    return first;
+  }
+  return static_cast<double>(host->FillAudioFrom(out, static_cast<std::size_t>(frames),
+                                                 static_cast<std::uint64_t>(first)));
+}
+
 // The text screen memory (4000 bytes: character, attribute), for the page's taps.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* kormalinta_text_screen() {
   return platform::Vga().text.data();

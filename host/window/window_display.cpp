@@ -93,7 +93,7 @@ constexpr std::uint64_t kNoteUs = 4000000;
 }  // namespace
 
 WindowDisplay::WindowDisplay(WindowConfig config)
-    : config_(std::move(config)), scaler_(config_.scaling) {
+    : config_(std::move(config)), scaler_(config_.scaling), picture_(config_.dots) {
   const char* stats = std::getenv("KORMALINTA_WINDOW_STATS");
   stats_ = stats && *stats && std::strcmp(stats, "0") != 0;
 }
@@ -282,40 +282,25 @@ void WindowDisplay::Close() {
 
 void WindowDisplay::Show(const platform::VgaState& vga, std::uint64_t now_us) {
   if (!renderer_ && !framebuffer_) return;
-  shown_ = &vga;
-  if (vga.mode == platform::kModeGraphics) {
-    blinking_ = cursor_shown_ = false;
-  } else {
-    dac_.Update(vga.dac);
-    blinking_ = render::TextBlinks(vga, dac_);
-    cursor_shown_ = render::CursorShows(vga);
-  }
-  have_frame_ = true;
+  picture_.Show(vga);
   ++shows_;
   program_offset_us_ = SteadyNanos() / 1000 - static_cast<std::int64_t>(now_us);
   Render(now_us);
 }
 
 void WindowDisplay::Render(std::uint64_t now_us) {
-  const BlinkPhase phase = BlinkPhaseAt(now_us);
-  render::RenderOptions options;
-  options.blink_on = phase.characters_on;
-  options.cursor_visible_phase = phase.cursor_on;
-  options.dots = config_.dots;
-  render::RenderFrame(*shown_, dac_, options, image_);
-  drawn_phase_ = phase;
-
-  const Size size{image_.width, image_.height};
+  const render::Image& image = picture_.Draw(now_us);
+  const Size size{image.width, image.height};
   if (!(size == texture_size_) || (!framebuffer_ && !texture_)) {
     if (!framebuffer_) {
       if (texture_) SDL_DestroyTexture(texture_);
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                    size.width, size.height);
       if (!texture_) return;
-      SDL_UpdateTexture(texture_, nullptr, image_.pixels.data(), size.width * 4);
+      SDL_UpdateTexture(texture_, nullptr, image.pixels.data(), size.width * 4);
     }
     texture_size_ = size;
-    uploaded_ = image_;
+    uploaded_ = image;
     scaler_.PictureChanged();
   } else {
     // Only the lines that changed go up.
@@ -323,7 +308,7 @@ void WindowDisplay::Render(std::uint64_t now_us) {
     int first = -1, last = -1;
     for (int y = 0; y < size.height; ++y) {
       const std::size_t at = static_cast<std::size_t>(y) * size.width;
-      if (std::memcmp(image_.pixels.data() + at, uploaded_.pixels.data() + at, row_bytes) != 0) {
+      if (std::memcmp(image.pixels.data() + at, uploaded_.pixels.data() + at, row_bytes) != 0) {
         if (first < 0) first = y;
         last = y;
       }
@@ -332,9 +317,9 @@ void WindowDisplay::Render(std::uint64_t now_us) {
     const std::size_t at = static_cast<std::size_t>(first) * size.width;
     const SDL_Rect rows{0, first, size.width, last - first + 1};
     if (!framebuffer_) {
-      SDL_UpdateTexture(texture_, &rows, image_.pixels.data() + at, static_cast<int>(row_bytes));
+      SDL_UpdateTexture(texture_, &rows, image.pixels.data() + at, static_cast<int>(row_bytes));
     }
-    std::memcpy(uploaded_.pixels.data() + at, image_.pixels.data() + at,
+    std::memcpy(uploaded_.pixels.data() + at, image.pixels.data() + at,
                 row_bytes * static_cast<std::size_t>(rows.h));
     scaler_.PictureChanged();
   }
@@ -420,15 +405,10 @@ void WindowDisplay::Update(std::uint64_t now_us) {
     SDL_SetWindowTitle(window_, config_.title.c_str());
     title_restore_at_us_ = platform::kForever;
   }
-  if (!have_frame_) return;
-  if (shown_->mode != platform::kModeGraphics && (blinking_ || cursor_shown_)) {
-    const BlinkPhase phase = BlinkPhaseAt(now_us);
-    const bool changed = (blinking_ && phase.characters_on != drawn_phase_.characters_on) ||
-                         (cursor_shown_ && phase.cursor_on != drawn_phase_.cursor_on);
-    if (changed) {
-      Render(now_us);
-      return;
-    }
+  if (!picture_.has_frame()) return;
+  if (picture_.BlinkChanged(now_us)) {
+    Render(now_us);
+    return;
   }
   if (present_pending_ && now_us >= pending_at_us_) PresentFrame(now_us);
 }
@@ -436,9 +416,7 @@ void WindowDisplay::Update(std::uint64_t now_us) {
 std::uint64_t WindowDisplay::NextDueMicros(std::uint64_t now_us) {
   std::uint64_t next = std::min(pointer_hide_at_us_, title_restore_at_us_);
   if (present_pending_) next = std::min(next, pending_at_us_);
-  if (have_frame_ && shown_->mode != platform::kModeGraphics && (blinking_ || cursor_shown_)) {
-    next = std::min(next, NextBlinkChange(now_us, cursor_shown_));
-  }
+  next = std::min(next, picture_.NextChange(now_us));
   return next;
 }
 
@@ -609,12 +587,12 @@ void WindowDisplay::ToggleFullscreen() {
 }
 
 void WindowDisplay::Screenshot() {
-  if (!have_frame_) return;
+  if (!picture_.has_frame()) return;
   // The picture --png writes of this moment.
   render::IndexedImage picture;
-  render::RenderFrame(*shown_, render::RenderOptions{}, picture);
+  render::RenderFrame(picture_.frame(), render::RenderOptions{}, picture);
   render::DacTable dac;
-  dac.Update(shown_->dac);
+  dac.Update(picture_.frame().dac);
   const std::filesystem::path path = NewScreenshotPath(PicturesFolder(), config_.title);
   std::string error;
   if (render::WritePng(path, picture, dac.colours(), &error)) {

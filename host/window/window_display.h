@@ -14,6 +14,7 @@
 #include "host/core/host_options.h"
 #include "host/live/live_host.h"
 #include "host/render/picture.h"
+#include "host/render/shown_picture.h"
 #include "host/window/picture_scaler.h"
 #include "host/window/window_layout.h"
 #include "host/window/x11_window.h"
@@ -95,14 +96,8 @@ class WindowDisplay : public live::LiveDisplay {
   DestroyWatch destroy_watch_;
   bool window_gone_ = false;  // destroyed from outside
 
-  const platform::VgaState* shown_ = nullptr;  // the PC's frame last shown, kept there
-  bool have_frame_ = false;
-  bool blinking_ = false;  // some visible character has attribute bit 7
-  bool cursor_shown_ = false;
-  BlinkPhase drawn_phase_;
-  render::DacTable dac_;
-  render::Image image_;
-  render::Image uploaded_;  // what the texture (or the framebuffer) was drawn from
+  render::ShownPicture picture_;  // the frame last shown, drawn with its blink
+  render::Image uploaded_;        // what the texture (or the framebuffer) was drawn from
 
   std::uint64_t present_interval_us_ = 1000000 / 70;
   bool present_pending_ = false;

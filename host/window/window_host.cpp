@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/window/window_host.h"
 
+#include "host/audio/audio_output.h"
 #include "host/live/live_host.h"
 #include "host/window/window_display.h"
 
@@ -21,7 +22,8 @@ std::unique_ptr<ProgramHost> MakeWindowHost(const std::string& program_name, Hos
   config.mute = options.mute;
   config.sound = options.plays_sound;
   return std::make_unique<live::LiveHost>(std::make_unique<WindowDisplay>(std::move(window)),
-                                          std::move(config), snapshots);
+                                          std::make_unique<audio::AudioOutput>(), std::move(config),
+                                          snapshots);
 }
 
 }  // namespace host::window

@@ -3,21 +3,11 @@
 
 #include <algorithm>
 
-#include "platform/clock.h"
-
 namespace host::window {
 
 namespace {
 
 constexpr int kTextLines = 400;
-
-std::uint64_t RefreshIndex(std::uint64_t t_us) {
-  return t_us * platform::kRefreshHz / 1000000;
-}
-
-std::uint64_t RefreshTime(std::uint64_t n) {
-  return (n * 1000000 + platform::kRefreshHz - 1) / platform::kRefreshHz;
-}
 
 Rect Centred(Size output, int width, int height) {
   return {(output.width - width) / 2, (output.height - height) / 2, width, height};
@@ -69,16 +59,6 @@ Rect PictureRect(Aspect aspect, Size output, Size picture) {
   return Centred(output,
                  static_cast<int>(std::int64_t{output.height} * picture.width / picture.height),
                  output.height);
-}
-
-BlinkPhase BlinkPhaseAt(std::uint64_t t_us) {
-  const std::uint64_t n = RefreshIndex(t_us);
-  return {((n / 16) & 1) == 0, ((n / 8) & 1) == 0};
-}
-
-std::uint64_t NextBlinkChange(std::uint64_t t_us, bool cursor) {
-  const std::uint64_t period = cursor ? 8 : 16;
-  return RefreshTime((RefreshIndex(t_us) / period + 1) * period);
 }
 
 }  // namespace host::window

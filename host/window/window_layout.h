@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Where the picture goes in the window, and when text mode blinks. Plain
+// Where the picture goes in the window. Plain
 // arithmetic, kept apart from SDL so that it can be tested.
 #include <cstdint>
 
@@ -37,20 +37,5 @@ Size SharpPrescale(Size picture, Size target);
 // picture's pixels (scaled down to fit, keeping its shape, when even one is
 // too big).
 Rect PictureRect(Aspect aspect, Size output, Size picture);
-
-// Text-mode blinking counted in display refreshes of program time (70 Hz):
-// attribute bit 7 shows the character for 16 refreshes and hides it for 16;
-// the cursor is shown for 8 and hidden for 8.
-struct BlinkPhase {
-  bool characters_on = true;
-  bool cursor_on = true;
-  friend bool operator==(const BlinkPhase&, const BlinkPhase&) = default;
-};
-
-BlinkPhase BlinkPhaseAt(std::uint64_t t_us);
-
-// The first moment after `t_us` where the character blink (and, when
-// `cursor` is set, the cursor blink) changes.
-std::uint64_t NextBlinkChange(std::uint64_t t_us, bool cursor);
 
 }  // namespace host::window

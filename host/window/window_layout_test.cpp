@@ -45,20 +45,5 @@ TEST(WindowLayout, PictureRects) {
   }
 }
 
-TEST(WindowLayout, BlinkPhasesFollowTheRefreshCount) {
-  // Refresh n is at ceil(n * 1e6 / 70) us; 8 refreshes are 114286 us.
-  EXPECT_EQ(BlinkPhaseAt(0), (BlinkPhase{true, true}));
-  EXPECT_EQ(BlinkPhaseAt(114285), (BlinkPhase{true, true}));
-  EXPECT_EQ(BlinkPhaseAt(114286), (BlinkPhase{true, false}));
-  EXPECT_EQ(BlinkPhaseAt(228572), (BlinkPhase{false, true}));
-  EXPECT_EQ(BlinkPhaseAt(342858), (BlinkPhase{false, false}));
-  EXPECT_EQ(BlinkPhaseAt(457143), (BlinkPhase{true, true}));
-  EXPECT_EQ(NextBlinkChange(0, true), 114286u);
-  EXPECT_EQ(NextBlinkChange(0, false), 228572u);
-  EXPECT_EQ(NextBlinkChange(114286, true), 228572u);
-  EXPECT_EQ(NextBlinkChange(228571, false), 228572u);
-  EXPECT_EQ(NextBlinkChange(228572, false), 457143u);
-}
-
 }  // namespace
 }  // namespace host::window

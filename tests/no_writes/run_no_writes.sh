@@ -112,7 +112,9 @@ written=$(changes "$work/outputs.trace")
 grep -q -F "\"$out/snaps/0001.json\"" <<<"$written" || fail "outputs: no snapshot written"
 grep -q -F "\"$out/snaps/0001.png\"" <<<"$written" || fail "outputs: no picture written"
 grep -q -F "\"$out/music.wav\"" <<<"$written" || fail "outputs: no WAV written"
-elsewhere=$(grep -v -E -- "\"($out/snaps|$out/snaps/[0-9]{4}\\.(json|png)|$out/music\\.wav)\"" <<<"$written")
+# (The WAV is emptied by its descriptor, once it is known to be no input.)
+elsewhere=$(grep -v -E -- "\"($out/snaps|$out/snaps/[0-9]{4}\\.(json|png)|$out/snaps/\\.snapshot-files|$out/music\\.wav)\"" <<<"$written" |
+  grep -v -E '^[0-9]+ ftruncate\([0-9]+, 0\)')
 if [ -n "$elsewhere" ]; then
   fail "outputs: writes outside the asked paths:"
   echo "$elsewhere"

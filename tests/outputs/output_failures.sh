@@ -96,6 +96,14 @@ cases=(
   "--audio onto the music module%-%64%magview: --audio: refusing to write I/res2/musica.hsc: it is inside the input folder I/res2%M --audio I/res2/musica.hsc --keys '$walk'%true"
   "--audio onto a hard link of the module%-%64%magview: --audio: refusing to write hard.hsc: it is the input I/res2/musica.hsc%ln -f I/res2/musica.hsc hard.hsc; M --audio hard.hsc --keys '$walk'%true"
   "--snapshots into the data folder%-%64%magview: --snapshots: refusing to write I/res2/../res2/snaps: it is inside the input folder I/res2%M --snapshots I/res2/../res2/snaps --keys '$walk'%test ! -e I/res2/snaps"
+  "--audio on a full disk through a link%mount%74%magview: cannot write l.wav: No space left on device (the partial file it names is left empty)%ln -s full/t.wav l.wav; M --keys 'wait:60000 esc esc' --audio l.wav%test -L l.wav && test -e full/t.wav && test ! -s full/t.wav"
+  "--audio under a file-size limit%-%74%magview: cannot write f.wav: File too large (the partial file is removed)%ulimit -f 10; M --keys 'wait:60000 esc esc' --audio f.wav%test ! -e f.wav"
+  "snapshots under a file-size limit%-%74%magview: cannot write f/0001.json: File too large%ulimit -f 10; M --snapshots f --keys '$walk'%whole_snapshots f"
+  "--audio a named pipe with no reader, then SIGTERM%-%143%magview: ended by SIGTERM while fifo waited for a reader%mkfifo fifo; \"\$magview\" --display=none -C I --audio fifo --keys '$walk' & sleep 0.5; kill -TERM \$!; wait \$!%true"
+  "--audio a named pipe with a reader%-%0%%mkfifo fifo; cat fifo >got.wav & M --audio fifo --opl=mame --keys 'wait:1000 esc esc'%wait; test \"\$(u32 got.wav 40)\" = 4294967295 && test \"\$(stat -c %s got.wav)\" -gt 44"
+  "--snapshots as the data folder in another letter case%-%64%magview: --snapshots: refusing to write I/res2: it would be the data folder res2 of I%mv I/res2 I/RES2; M --snapshots I/res2 --keys '$walk'; rc=\$?; test -e I/res2 && rc=99; mv I/RES2 I/res2; exit \$rc%true"
+  "--audio in the data folder in another letter case%-%64%magview: --audio: refusing to write I/Res2/a.wav: it would be the data folder res2 of I%mv I/res2 I/RES2; M --audio I/Res2/a.wav --keys '$walk'; rc=\$?; test -e I/Res2 && rc=99; mv I/RES2 I/res2; exit \$rc%true"
+  "too few descriptors to list the issue folder%nosan%4%~^magview: cannot open the program's own file .*: too many open files$%for fd in /proc/\$\$/fd/*; do fd=\${fd##*/}; ((fd > 2)) && eval \"exec \$fd>&-\"; done; ulimit -n 4; M --keys '$walk'%true"
   "standard output closed by its reader%-%141%magview: ended by SIGPIPE%{ sleep 0.3; M --snapshots p --png --audio p.wav --keys '$walk'; echo \$? >p.rc; } | true; exit \$(cat p.rc)%whole_snapshots p && whole_wav p.wav && test \"\$(ls p/*.png | wc -l)\" = 11"
 )
 
@@ -113,7 +121,7 @@ for entry in "${cases[@]}"; do
     echo "skip $case_name (the sanitizers' runtime cannot run under this limit)"
     continue
   fi
-  rm -rf full/* v n p p.wav p.rc n.wav hard.hsc 2>/dev/null
+  rm -rf full/* v n p p.wav p.rc n.wav hard.hsc l.wav f.wav f fifo got.wav 2>/dev/null
   script="M() { \"\$magview\" --display=none -C I \"\$@\"; }; T() { \"\$twister\" --display=none \"\$@\"; }; ${command//W/$work}"
   magview=$magview twister=$twister bash -c "$script" >"$work/out" 2>"$work/err"
   rc=$?

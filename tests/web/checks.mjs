@@ -35,6 +35,16 @@ export async function finish(browser) {
 export const pageUrl = (site, file, query = {}) =>
   pathToFileURL(join(site, file)).href + '?' + new URLSearchParams(query);
 
+// In the page: the contents menu is on the screen (its current title, white
+// on red, in the text screen memory).
+export function menuShown() {
+  if (!window.Module || !Module._kormalinta_text_screen) return false;
+  const base = Module._kormalinta_text_screen();
+  const text = Module.HEAPU8.subarray(base, base + 4000);
+  for (let i = 0; i < 4000; i += 2) if (text[i + 1] === 0x4F && text[i] > 64 && text[i] < 0x80) return true;
+  return false;
+}
+
 // The native program's key-read pictures of `keys`, in order.
 export function nativeScreens(program, args, keys, dir) {
   rmSync(dir, { recursive: true, force: true });

@@ -21,4 +21,4 @@ if ! "$1" export html "$4" "$work/site" 2>"$work/export.log"; then
   exit 1
 fi
 "$here/setup.sh"
-CHROMIUM="$chromium" node "$here/export.test.mjs" "$work/site" "$2" "$3" "$4" "$work"
+CHROMIUM="$chromium" node "$here/export.test.mjs" "$work/site" "$2" "$3" "$4" "$work" "$1"

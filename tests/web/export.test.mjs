@@ -3,19 +3,33 @@
 // magview walk and twister's stages of checks.mjs, pixel for pixel against
 // the native programs; the packed issue as pack-issue.mjs packs it; the text
 // of every screen beside the canvas.
-// node export.test.mjs SITE MAGVIEW TWISTER ISSUE WORK
-import { execFileSync } from 'node:child_process';
+// node export.test.mjs SITE MAGVIEW TWISTER ISSUE WORK MAGTOOL
+import { execFileSync, spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { check, finish, launch, magviewWalk, pageUrl, twisterStages } from './checks.mjs';
+import { makeDataSets } from './datasets.mjs';
 
-const [site, magview, twister, issue, work] = process.argv.slice(2);
+const [site, magview, twister, issue, work, magtool] = process.argv.slice(2);
 const here = new URL('.', import.meta.url).pathname;
 
 const packed = join(work, 'issue-data.js');
 execFileSync('node', [join(here, '../../host/web/page/pack-issue.mjs'), issue, packed]);
 check(readFileSync(packed).equals(readFileSync(join(site, 'issue-data.js'))),
   'issue-data.js: the issue\'s res2/ as pack-issue.mjs packs it');
+
+// The same on datasets.mjs's folders (subfolders, a data folder spelt
+// Res2, an article the reader stops on); the one without an index is refused.
+for (const set of makeDataSets(issue, work)) {
+  const run = spawnSync(magtool, ['export', 'html', set.dir, join(work, 'site-' + set.name)], { encoding: 'utf8' });
+  if (set.name === 'no-index') {
+    check(run.status === 1, `export ${set.name}: exit ${run.status}, refused`);
+    continue;
+  }
+  execFileSync('node', [join(here, '../../host/web/page/pack-issue.mjs'), set.dir, join(work, set.name + '.js')]);
+  check(run.status === 0 && readFileSync(join(work, set.name + '.js')).equals(readFileSync(join(work, 'site-' + set.name, 'issue-data.js'))),
+    `export ${set.name}: exit ${run.status}, issue-data.js as pack-issue.mjs packs it`);
+}
 
 const browser = await launch();
 await magviewWalk(browser, site, magview, issue, work);

@@ -9,7 +9,8 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { cpSync, readFileSync, readdirSync, rmSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { check, finish, launch, magviewWalk, run as runPage, twisterStages } from './checks.mjs';
+import { check, finish, launch, magviewWalk, menuShown, run as runPage, twisterStages } from './checks.mjs';
+import { runDataSets } from './datasets.mjs';
 
 const [site, magview, twister, issue, work] = process.argv.slice(2);
 const here = new URL('.', import.meta.url).pathname;
@@ -55,8 +56,9 @@ await twisterStages(browser, site, twister, work);
   check(box.x >= 0 && box.y >= 0 && Math.abs(box.x + box.width - 390) < 1 && box.y + box.height <= 844 &&
     Math.abs(box.width * 3 / 4 - box.height) < 1 && esc && esc.y + esc.height <= 844,
     `phone: the screen ${box.width}x${box.height} at ${box.x},${box.y} fits 390x844 in 4:3, Esc visible`);
-  // The menu shows once the script's wait is over; the third title is on row 13.
-  await page.waitForFunction(() => window.kormalinta.frames > 60, null, { timeout: 30000 });
+  // The menu shows once the script's wait is over (its current title white
+  // on red); the third title is on row 13.
+  await page.waitForFunction(menuShown, null, { timeout: 30000 });
   await page.waitForTimeout(300);
   await page.touchscreen.tap(box.x + box.width * 27 / 80, box.y + box.height * 12.5 / 25);
   await page.waitForFunction(() => window.kormalinta.screens.length >= 3, null, { timeout: 30000 });
@@ -143,5 +145,7 @@ await twisterStages(browser, site, twister, work);
     `missing article: exit ${ended.code} (native ${native.status}), the page shows "${ended.report}" and "${ended.detail}"`);
   await page.close();
 }
+
+await runDataSets(browser, site, magview, issue, work);
 
 await finish(browser);

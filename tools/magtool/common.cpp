@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "platform/cp437.h"
+#include "platform/printable_text.h"
 
 namespace magtool {
 
@@ -105,7 +106,10 @@ void Diagnostics::Append(const Diagnostics& other) {
 }
 
 void Diagnostics::Print() const {
-  for (const Diagnostic& d : items) std::fprintf(stderr, "magtool: %s\n", d.Text().c_str());
+  // A finding quotes the source: its control bytes are printed escaped.
+  for (const Diagnostic& d : items) {
+    std::fprintf(stderr, "magtool: %s\n", platform::PrintableLines(d.Text()).c_str());
+  }
 }
 
 bool DecodeUtf8(std::string_view text, std::u32string& out, std::size_t* bad_at) {

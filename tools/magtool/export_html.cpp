@@ -11,6 +11,7 @@
 #include "host/headless/headless_host.h"
 #include "music/resident_player.h"
 #include "platform/dos_file.h"
+#include "platform/printable_text.h"
 #include "platform/run_error.h"
 #include "platform/vga_state.h"
 #include "reader/article_file.h"
@@ -18,7 +19,7 @@
 #include "reader/magazine_files.h"
 #include "reader/magazine_index.h"
 #include "reader/program_flow.h"
-#include "tools/magtool/data_file.h"
+#include "tools/magtool/issue_data.h"
 #include "tools/magtool/issue_text.h"
 #include "tools/magtool/machine_session.h"
 #include "tools/magtool/output_folder.h"
@@ -30,21 +31,6 @@ namespace magtool {
 namespace {
 
 constexpr const char* kMarkerFile = ".magtool-export";
-
-std::string Base64(const Bytes& data) {
-  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  const std::size_t n = data.size();
-  for (std::size_t i = 0; i < n; i += 3) {
-    const std::uint32_t v =
-        data[i] << 16 | (i + 1 < n ? data[i + 1] << 8 : 0) | (i + 2 < n ? data[i + 2] : 0);
-    out += abc[v >> 18 & 63];
-    out += abc[v >> 12 & 63];
-    out += i + 1 < n ? abc[v >> 6 & 63] : '=';
-    out += i + 2 < n ? abc[v & 63] : '=';
-  }
-  return out;
-}
 
 std::string Html(std::string_view text) {
   std::string out;
@@ -83,53 +69,6 @@ std::string Counted(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// A name the reader can ask for: at most the 12 characters of a DOS 8.3
-// name, printable ASCII, no separator.
-bool ReaderName(const std::string& name) {
-  if (name.empty() || name.size() > 12) return false;
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return c > ' ' && c < 0x7F && c != '\\' && c != '/' && c != ':' && c != '"';
-  });
-}
-
-// issue-data.js: every file of res2/ that the reader can open, read by the
-// reader's own rule (links held below the data folder, plain files only),
-// as pack-issue.mjs writes it: var KormalintaIssue = {"files":{...}};
-std::string PackIssue(const fs::path& issue, ExportResult& result) {
-  std::set<std::string> names;
-  for (const fs::path& folder : IssueDataFolders(issue)) {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-      names.insert(it->path().filename().string());
-  }
-  std::string files;
-  std::set<std::string> packed;  // in lower case: the reader's names ignore it
-  for (const std::string& name : names) {
-    if (!ReaderName(name)) {
-      result.not_packed.push_back(name + ": not a name the reader can open (8.3, ASCII)");
-      continue;
-    }
-    if (!packed.insert(Lower(name)).second) {
-      result.not_packed.push_back(name + ": the same name as another file but for letter case");
-      continue;
-    }
-    const platform::ResolvedName resolved =
-        platform::ResolveDosName(reader::DataFilePath(name).view(), issue);
-    const std::optional<Bytes> bytes = ReadResolved(resolved, kMaxCheckedBytes);
-    if (!bytes) {
-      result.not_packed.push_back(name + (resolved.error != 0
-                                              ? std::string(": the reader cannot open it (") +
-                                                    platform::DosErrorText(resolved.error) + ")"
-                                              : std::string(": over 64 MB or unreadable")));
-      continue;
-    }
-    files +=
-        std::string(files.empty() ? "" : ",") + "\"res2/" + name + "\":\"" + Base64(*bytes) + "\"";
-    ++result.data_files;
-  }
-  return "var KormalintaIssue = {\"files\":{" + files + "}};\n";
-}
-
 // `text` with `marker` replaced by `by`; the embedded page must hold it.
 std::string Replace(std::string text, std::string_view marker, const std::string& by) {
   const std::size_t at = text.find(marker);
@@ -142,6 +81,17 @@ std::string Asset(std::string_view name) {
   const WebAsset* asset = FindWebAsset(name);
   if (!asset) throw Error("the built-in web edition lacks " + std::string(name));
   return asset->Text();
+}
+
+// True when `path` (below res2/) is the file of an article the reader
+// stops on: without it the page would stop otherwise.
+bool StopsOn(const IssueContents& contents, const std::string& path) {
+  for (int k = 0; k < contents.count; ++k) {
+    std::string name = contents.files[k];
+    std::replace(name.begin(), name.end(), '\\', '/');
+    if (!contents.stops[k].empty() && Lower(name) == Lower(path)) return true;
+  }
+  return false;
 }
 
 // The text of every screen beside the canvas: the menu, each article (its
@@ -161,6 +111,9 @@ std::string IssueAsText(const IssueContents& contents, const WalkScreens& walk,
     text += "<details id=\"text-article-" + std::to_string(k) + "\"><summary>" + std::to_string(k) +
             ". " + Html(contents.titles[k - 1]) + " (" + Counted(pages[k - 1], "page", "pages") +
             ")</summary>\n";
+    if (!contents.stops[k - 1].empty())
+      text += "<p>magview stops here: " + Html(platform::PrintableText(contents.stops[k - 1])) +
+              "</p>\n";
     for (int p = 1; p <= pages[k - 1]; ++p) {
       const std::string page = "Page " + std::to_string(p) + " of " + std::to_string(pages[k - 1]);
       text += "<section aria-label=\"" + page + "\"><h3>" + page + "</h3>\n" +
@@ -175,15 +128,19 @@ std::string IssueAsText(const IssueContents& contents, const WalkScreens& walk,
   return text;
 }
 
+// The reader's page with the issue's text in it.
+std::string PageWithText(const std::string& text) {
+  std::string index = Replace(Asset("index.html"), "<script src=\"issue-data.js\">",
+                              text + "<script src=\"issue-data.js\">");
+  return Replace(std::move(index), "aria-label=\"The magazine's screen\"",
+                 "role=\"img\" aria-label=\"The magazine's screen; its text is below, in "
+                 "&quot;The issue as text&quot;\" aria-describedby=\"text\"");
+}
+
 // The page with the issue's text in it, the other pages and scripts, and
 // the marker that says the folder is an export.
 void WriteSite(OutputFolder& folder, const std::string& text) {
-  std::string index = Replace(Asset("index.html"), "<script src=\"issue-data.js\">",
-                              text + "<script src=\"issue-data.js\">");
-  index = Replace(std::move(index), "aria-label=\"The magazine's screen\"",
-                  "role=\"img\" aria-label=\"The magazine's screen; its text is below, in "
-                  "&quot;The issue as text&quot;\" aria-describedby=\"text\"");
-  folder.Write("index.html", index);
+  folder.Write("index.html", PageWithText(text));
   for (const char* name :
        {"twister.html", "kormalinta.js", "kormalinta.css", "magview.js", "twister.js"})
     folder.Write(name, Asset(name));
@@ -220,10 +177,48 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
   ExportResult result;
   result.articles = contents.count;
   say("writing the site");
-  folder.Write("issue-data.js", PackIssue(issue, result));
+  IssueData data = PackIssueData(issue);
+  result.data_files = data.files;
+  result.not_packed = std::move(data.skipped);
+  for (const RefusedFile& file : data.refused) {
+    result.refused.push_back(file.path + ": " + file.why);
+    if (file.readable || StopsOn(contents, file.path)) result.complete = false;
+  }
+  folder.Write("issue-data.js", data.script);
   WriteSite(folder, IssueAsText(contents, walk, result));
   folder.Commit();
   return result;
+}
+
+// The parts `export site` (export_site.cpp) shares.
+std::string IssueDataScript(const fs::path& issue, ExportResult& result) {
+  IssueData data = PackIssueData(issue);
+  result.data_files = data.files;
+  result.not_packed = std::move(data.skipped);
+  for (const RefusedFile& file : data.refused)
+    result.refused.push_back(file.path + ": " + file.why);
+  return data.script;
+}
+
+std::string IssuePage(const IssueContents& contents, const WalkScreens& walk,
+                      ExportResult& result) {
+  return PageWithText(IssueAsText(contents, walk, result));
+}
+
+std::string EscapeHtml(std::string_view text) {
+  return Html(text);
+}
+
+std::string WebEditionFile(std::string_view name) {
+  return Asset(name);
+}
+
+void CheckExportFolder(const fs::path& out) {
+  CheckReplaceable(out);
+}
+
+const char* ExportMarkerFile() {
+  return kMarkerFile;
 }
 
 }  // namespace magtool

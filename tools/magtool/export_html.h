@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tools/magtool/common.h"
+#include "tools/magtool/issue_text.h"
 
 namespace magtool {
 
@@ -21,7 +22,13 @@ struct ExportOptions {
 
 struct ExportResult {
   int articles = 0, pages = 0, data_files = 0;
-  std::vector<std::string> not_packed;  // "NAME: why", files of res2/ left out
+  // "PATH: why", files of res2/ left out: names the reader can never ask
+  // for, and files it could ask for that the site lacks (links out of the
+  // data folder, special and oversize files).
+  std::vector<std::string> not_packed, refused;
+  // False when the site, lacking them, runs otherwise than magview: a file
+  // the reader opens, or the file of an article it stops on.
+  bool complete = true;
 };
 
 // True when this magtool carries the web edition (em++ was found when it
@@ -29,7 +36,20 @@ struct ExportResult {
 bool HaveWebEdition();
 
 // Writes the site into `out` (made, or replaced when it holds an earlier
-// export); refuses an issue that magview stops on. Boots the PC.
+// export); refuses an issue that magview stops on before its menu. Boots
+// the PC.
 ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const ExportOptions& options);
+
+// What `export site` shares with this export: the issue's res2/ as
+// issue-data.js, the reader's page with the issue's text in it (counting the
+// pages in `result`), HTML escaping, a file of the built-in web edition.
+std::string IssueDataScript(const fs::path& issue, ExportResult& result);
+std::string IssuePage(const IssueContents& contents, const WalkScreens& walk, ExportResult& result);
+std::string EscapeHtml(std::string_view text);
+std::string WebEditionFile(std::string_view name);
+// Throws unless `out` is absent, empty or an earlier export (it holds the
+// marker file, ExportMarkerFile()).
+void CheckExportFolder(const fs::path& out);
+const char* ExportMarkerFile();
 
 }  // namespace magtool

@@ -2,6 +2,7 @@
 // The web edition export: what the site holds, and that it never overwrites
 // what is not its own. (tests/web/export.sh runs the site in a browser.)
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tests/support/process.h"
 #include "tests/support/snapshot_reader.h"
@@ -68,22 +69,83 @@ TEST(Export, TheSiteRunsTheReaderOnTheIssueWithTheTextOfEveryPage) {
       std::string::npos);
 }
 
-// Only what the reader can open is packed: a name longer than 8.3 or a link
-// out of the data folder is left out and named.
-TEST(Export, FilesTheReaderCannotOpenAreLeftOut) {
+// What the reader can open is packed, subfolders too; a name the reader
+// can never ask for is left out, and a file it sees that the site cannot
+// carry (a link out of the data folder, a pipe) is refused: both named.
+TEST(Export, FilesAreCarriedByTheReadersRules) {
   NEED_WEB_EDITION();
   testing::IssueCopy issue;
   testing::WriteBytes(issue.res2("a-long-name.txt"), "x");
+  testing::WriteBytes(issue.res2("SUB/D/A.TXT"), "deep");
+  testing::WriteBytes(issue.res2("SUB/LONGER.NAM"), "x");
+  fs::create_directories(issue.res2("EMPTY"));
+  fs::create_directory_symlink("SUB", issue.res2("LINK"));
   TempDir dir;
   testing::WriteBytes(dir.path() / "outside.txt", "secret");
   fs::create_symlink(dir.path() / "outside.txt", issue.res2("OUT.TXT"));
+  ASSERT_EQ(::mkfifo(issue.res2("PIPE").c_str(), 0600), 0);
   const ExportResult r = ExportHtml(issue.dir(), dir.path() / "site", {});
-  ASSERT_EQ(r.not_packed.size(), 2u);
-  EXPECT_EQ(r.not_packed[0], "OUT.TXT: the reader cannot open it (path not found)");
-  EXPECT_EQ(r.not_packed[1], "a-long-name.txt: not a name the reader can open (8.3, ASCII)");
+  EXPECT_TRUE(r.complete);  // the reader opens none of them
+  EXPECT_EQ(r.refused,
+            (std::vector<std::string>{"OUT.TXT: the reader cannot open it (path not found)",
+                                      "PIPE: the reader cannot open it (access denied)"}));
+  EXPECT_EQ(r.not_packed,
+            (std::vector<std::string>{
+                "LINK/LONGER.NAM: not a name the reader can open (8.3 with its folders, ASCII)",
+                "SUB/LONGER.NAM: not a name the reader can open (8.3 with its folders, ASCII)",
+                "a-long-name.txt: not a name the reader can open (8.3 with its folders, ASCII)"}));
   const std::string data = testing::ReadBytes(dir.path() / "site" / "issue-data.js");
-  EXPECT_EQ(data.find("OUT.TXT"), std::string::npos);
-  EXPECT_EQ(data.find("a-long-name"), std::string::npos);
+  for (const char* packed : {"\"res2/EMPTY/\":\"\"", "\"res2/SUB/\":\"\"", "\"res2/SUB/D/\":\"\"",
+                             "\"res2/SUB/D/A.TXT\":\"ZGVlcA==\"", "\"res2/LINK/D/A.TXT\":"})
+    EXPECT_NE(data.find(packed), std::string::npos) << packed;
+  for (const char* left : {"OUT.TXT", "PIPE", "a-long-name", "LONGER"})
+    EXPECT_EQ(data.find(left), std::string::npos) << left;
+}
+
+// A file the site lacks that the reader needs fails the export: magtool
+// export html names it and exits 1; one the reader does without (the
+// music as a named pipe: no music, natively too) only named.
+TEST(Export, TheCommandExits1WhenTheSiteWouldRunOtherwise) {
+  NEED_WEB_EDITION();
+  struct Case {
+    const char* name;
+    std::string path;
+    int exit_code;
+  };
+  testing::IssueCopy issue;
+  fs::remove(issue.res2("EDITOR.TXT"));
+  fs::remove(issue.res2("musica.hsc"));
+  for (const Case& c : {Case{"an article the reader stops on", "EDITOR.TXT", 1},
+                        Case{"the music", "musica.hsc", 0}}) {
+    fs::create_symlink("/etc/hostname", issue.res2(c.path));
+    TempDir dir;
+    const auto run = testsupport::RunProcess(
+        {MAGTOOL_PATH, "export", "html", issue.dir().string(), (dir.path() / "site").string()});
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.name << run.err;
+    EXPECT_NE(run.err.find("not in the site: res2/" + c.path +
+                           ": the reader cannot open it (path not found)"),
+              std::string::npos)
+        << c.name << run.err;
+    fs::remove(issue.res2(c.path));
+  }
+}
+
+// The reader shows the menu of an index with an empty article name and
+// stops only when that article is chosen: the site is made, the article's
+// text says so.
+TEST(Export, AnArticleTheReaderStopsOnIsShownAsSuch) {
+  NEED_WEB_EDITION();
+  testing::IssueCopy issue;
+  std::string index = testing::ReadBytes(issue.res2("kormalin.ini"));
+  const std::size_t at = index.find("<EDITOR.TXT");
+  ASSERT_NE(at, std::string::npos);
+  testing::WriteBytes(issue.res2("kormalin.ini"), index.erase(at + 1, 10));
+  TempDir dir;
+  const ExportResult r = ExportHtml(issue.dir(), dir.path() / "site", {});
+  EXPECT_EQ(r.articles, 12);
+  const std::string page = testing::ReadBytes(dir.path() / "site" / "index.html");
+  EXPECT_NE(page.find("magview stops here: Runtime error 003"), std::string::npos);
+  EXPECT_EQ(page.find(issue.dir().string()), std::string::npos);
 }
 
 TEST(Export, ReplacesAnEarlierExportButNoOtherFolder) {

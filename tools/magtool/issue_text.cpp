@@ -24,16 +24,26 @@ namespace {
 class RecordingHost : public host::HeadlessHost {
  public:
   RecordingHost(std::vector<host::ScriptedKey> keys, std::vector<std::string> labels,
-                host::SnapshotWriter& snapshots, host::WavWriter& audio,
-                std::map<std::string, ScreenImage>& screens)
+                host::SnapshotWriter& snapshots, host::WavWriter& audio, WalkScreens& walk)
       : HeadlessHost(std::move(keys), {}, snapshots, audio),
         labels_(std::move(labels)),
-        screens_(screens) {}
+        walk_(walk) {}
 
   void KeyTaken(const platform::KeyEntry& key) override {
-    if (taken_ < labels_.size() && !labels_[taken_].empty()) screens_[labels_[taken_]] = Shown();
+    if (taken_ < labels_.size() && !labels_[taken_].empty()) {
+      walk_.screens[labels_[taken_]] = Shown();
+      if (labels_[taken_] == "menu") walk_.menu = platform::Vga();
+    }
     ++taken_;
     HeadlessHost::KeyTaken(key);
+  }
+
+  // The picture's wait: the first of a second or more in mode 13h.
+  void WaitUntil(std::uint64_t until_us) override {
+    if (!walk_.intro && platform::Vga().mode == platform::kModeGraphics &&
+        until_us >= NowMicros() + 1000000)
+      walk_.intro = platform::Vga();
+    HeadlessHost::WaitUntil(until_us);
   }
 
   static ScreenImage Shown() {
@@ -45,7 +55,7 @@ class RecordingHost : public host::HeadlessHost {
  private:
   std::vector<std::string> labels_;
   std::size_t taken_ = 0;
-  std::map<std::string, ScreenImage>& screens_;
+  WalkScreens& walk_;
 };
 
 std::string ReaderLine(const platform::ProgramHalt& halt) {
@@ -79,11 +89,6 @@ IssueContents ReadContents(const fs::path& issue) {
   auto halt = RunGuarded([&] {
     reader::ResetMagazineIndex();
     reader::ReadIndex(reader::IndexFileName);
-    for (int k = 1; k <= reader::MagazineIndex.articleCount; ++k) {
-      static reader::Article article;
-      reader::LoadArticle(reader::MagazineIndex.articles[k].fileName.view(), article);
-      contents.pages.push_back(std::max<int>(1, article.pageCount));
-    }
   });
   if (halt)
     throw ReaderStopped("magview stops on this issue (" + ReaderLine(*halt) +
@@ -91,30 +96,44 @@ IssueContents ReadContents(const fs::path& issue) {
                         ReaderLine(*halt));
   contents.count = reader::MagazineIndex.articleCount;
   for (int k = 1; k <= contents.count; ++k) {
-    std::string title = Cp437ToUtf8(reader::MagazineIndex.articles[k].menuTitle.view());
+    const reader::ArticleEntry& entry = reader::MagazineIndex.articles[k];
+    static reader::Article article;
+    int pages = 0;
+    auto stop = RunGuarded([&] {
+      reader::LoadArticle(entry.fileName.view(), article);
+      pages = std::max<int>(1, article.pageCount);
+    });
+    contents.pages.push_back(stop ? 0 : pages);
+    contents.files.emplace_back(entry.fileName.view());
+    const std::string line = stop ? ReaderLine(*stop) : std::string();
+    contents.stops.push_back(line.substr(0, line.find(" (looked in ")));
+    std::string title = Cp437ToUtf8(entry.menuTitle.view());
     const auto first = title.find_first_not_of(' '), last = title.find_last_not_of(' ');
     title = first == std::string::npos ? std::string() : title.substr(first, last - first + 1);
-    contents.titles.push_back(
-        title.empty() ? Cp437ToUtf8(reader::MagazineIndex.articles[k].fileName.view()) : title);
+    contents.titles.push_back(title.empty() ? Cp437ToUtf8(entry.fileName.view()) : title);
   }
   return contents;
 }
 
 // One walk through the whole issue: the menu, every page of every article,
-// and out; the screen at each key read is recorded. (After an article the
-// menu starts again at its first entry.)
+// and out; the screen at each key read is recorded. An article the reader
+// stops on is not entered. (After an article the menu starts again at its
+// first entry.)
 WalkScreens WalkThrough(const fs::path& issue, const IssueContents& contents) {
   const int count = contents.count;
   std::vector<std::string> tokens, labels;
+  bool menu = false;  // its screen recorded
   for (int k = 1; k <= count; ++k) {
+    if (contents.pages[k - 1] == 0) continue;
     for (int d = 1; d < k; ++d) tokens.push_back("down"), labels.emplace_back();
-    tokens.push_back("enter"), labels.push_back(k == 1 ? "menu" : "");
+    tokens.push_back("enter"), labels.push_back(menu ? "" : "menu");
+    menu = true;
     for (int p = 1; p <= contents.pages[k - 1]; ++p) {
       tokens.push_back(p < contents.pages[k - 1] ? "down" : "esc");
       labels.push_back(PageLabel(k, p));
     }
   }
-  tokens.push_back("esc"), labels.push_back(count == 0 ? "menu" : "");
+  tokens.push_back("esc"), labels.push_back(menu ? "" : "menu");
   std::string script;
   for (const std::string& t : tokens) script += t + " ";
   host::KeyScriptResult keys = host::ParseKeyScript(script);
@@ -122,7 +141,7 @@ WalkScreens WalkThrough(const fs::path& issue, const IssueContents& contents) {
   WalkScreens walk;
   host::SnapshotWriter no_snapshots;
   host::WavWriter no_audio;
-  RecordingHost recorder(std::move(keys.keys), labels, no_snapshots, no_audio, walk.screens);
+  RecordingHost recorder(std::move(keys.keys), labels, no_snapshots, no_audio, walk);
   BootSession(issue, {}, &recorder);
   recorder.AfterBoot();
   auto halt = RunGuarded([] { reader::RunMagazine(); });

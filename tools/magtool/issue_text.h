@@ -6,9 +6,11 @@
 // one walk through it (as `magview --snapshots` runs it). Shared by the web
 // edition's text alternative, the site's search index and `magtool find`.
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/vga_state.h"
 #include "tools/magtool/common.h"
 #include "tools/magtool/screen.h"
 
@@ -23,15 +25,17 @@ struct ReaderStopped : Error {
 };
 
 // What there is to show: the articles, their menu titles (as UTF-8, trimmed;
-// the file name for an empty title) and their pages, read by the reader.
+// the file name for an empty title), their file names and their pages, read
+// by the reader. An article the reader stops on (its file missing or
+// unreadable, an empty name) has no pages; `stops` says what the reader
+// says then, without the folder it looked in.
 struct IssueContents {
   int count = 0;
   std::vector<int> pages;
-  std::vector<std::string> titles;
+  std::vector<std::string> titles, files, stops;
 };
 
-// Boots the PC. Throws ReaderStopped when the reader cannot read the index
-// or an article.
+// Boots the PC. Throws ReaderStopped when the reader cannot read the index.
 IssueContents ReadContents(const fs::path& issue);
 
 // The screens of one walk through the whole issue, by label ("menu",
@@ -39,12 +43,16 @@ IssueContents ReadContents(const fs::path& issue);
 struct WalkScreens {
   std::map<std::string, ScreenImage> screens;
   ScreenImage closing;
+  // The whole VGA at the start of the intro picture's wait (none when the
+  // picture was never shown), and at the menu's first key read.
+  std::optional<platform::VgaState> intro, menu;
 };
 
 std::string PageLabel(int article, int page);
 
 // One walk through the whole issue: the menu, every page of every article,
-// and out; the screen at each key read is recorded. Boots the PC; throws
+// and out (an article the reader stops on is not entered); the screen at
+// each key read is recorded. Boots the PC; throws
 // ReaderStopped when the reader stops on the way.
 WalkScreens WalkThrough(const fs::path& issue, const IssueContents& contents);
 

@@ -5,6 +5,7 @@
 // `magtool SUBCOMMAND --help`.
 #include <CLI/CLI.hpp>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -12,6 +13,7 @@
 
 #include "host/core/output_file.h"
 #include "kormalinta/version.h"
+#include "platform/printable_text.h"
 #include "tools/magtool/commands/command_support.h"
 #include "tools/magtool/commands/commands.h"
 #include "tools/magtool/commands/help_formatter.h"
@@ -128,16 +130,21 @@ int RunMagtool(int argc, char** argv) {
 // it is set up (an option or subcommand added twice, a bad name), which is
 // magtool's own fault, and a failure while an error is reported.
 int main(int argc, char** argv) {
+  // A file-size limit (ulimit -f) is an ordinary write error (EFBIG): the
+  // output's temporary file or folder is removed and the reason said.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     return RunMagtool(argc, argv);
   } catch (const CLI::Error& e) {
-    std::fprintf(stderr, "magtool: broken: its command line cannot be set up: %s\n", e.what());
+    std::fprintf(stderr, "magtool: broken: its command line cannot be set up: %s\n",
+                 platform::PrintableLines(e.what()).c_str());
     return kExitSoftware;
   } catch (const std::bad_alloc&) {
     std::fputs("magtool: out of memory\n", stderr);
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "magtool: unexpected failure: %s\n", e.what());
+    std::fprintf(stderr, "magtool: unexpected failure: %s\n",
+                 platform::PrintableLines(e.what()).c_str());
     return 1;
   } catch (...) {
     std::fputs("magtool: unexpected failure\n", stderr);

@@ -45,6 +45,8 @@ TEST(Cli, EverySubcommandHasHelp) {
                                                           {"unpack"},
                                                           {"music", "render"},
                                                           {"export", "html"},
+                                                          {"export", "site"},
+                                                          {"find"},
                                                           {"build"},
                                                           {"new"}};
   for (const auto& command : commands) {

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 
 #include "host/core/output_file.h"
 #include "host/core/output_guard.h"
@@ -46,26 +47,69 @@ struct DirectoryEntry64 {
   char name[];
 };
 
-// Removes the file or the folder `name` with all it holds, following no link.
-void RemoveTreeAt(int parent, const char* name, int depth) {
-  if (::unlinkat(parent, name, 0) == 0 || errno != EISDIR) return;
-  const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd >= 0) {
-    alignas(8) char buffer[4096];
-    for (;;) {
-      const long n = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
-      if (n <= 0) break;
-      for (long at = 0; at < n;) {
-        const auto* entry = reinterpret_cast<const DirectoryEntry64*>(buffer + at);
-        at += entry->length;
-        const char* child = entry->name;
-        if (std::strcmp(child, ".") == 0 || std::strcmp(child, "..") == 0) continue;
-        if (depth < 32) RemoveTreeAt(fd, child, depth + 1);
-      }
+// The first entry of the open folder `fd` that is a folder, after every
+// other entry met on the way is removed (links as links): its name in
+// `name`, true; false when the folder holds nothing more. `*failed` when an
+// entry could not be removed.
+bool RemoveFilesUpToFolder(int fd, char (&name)[NAME_MAX + 1], bool* failed) {
+  alignas(8) char buffer[4096];
+  ::lseek(fd, 0, SEEK_SET);
+  for (;;) {
+    const long n = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+    if (n <= 0) {
+      *failed = *failed || n < 0;
+      return false;
     }
-    ::close(fd);
+    for (long at = 0; at < n;) {
+      const auto* entry = reinterpret_cast<const DirectoryEntry64*>(buffer + at);
+      at += entry->length;
+      const char* child = entry->name;
+      if (std::strcmp(child, ".") == 0 || std::strcmp(child, "..") == 0) continue;
+      if (::unlinkat(fd, child, 0) == 0) continue;
+      if (errno != EISDIR) {
+        *failed = true;
+        continue;
+      }
+      const std::size_t length = std::strlen(child);
+      if (length > NAME_MAX) continue;
+      std::memcpy(name, child, length + 1);
+      return true;
+    }
   }
-  ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+// Removes the file or the folder `name` of `parent` with all it holds,
+// following no link, at any depth. No memory is allocated and at most two
+// descriptors are held (it runs in a signal handler too): the walk goes
+// down to a folder with no folder in it, empties and removes it, and starts
+// again from the top, until the top is gone or a step fails.
+void RemoveTreeAt(int parent, const char* name) {
+  for (;;) {
+    if (::unlinkat(parent, name, 0) == 0 || errno != EISDIR) return;
+    int up = parent == AT_FDCWD ? AT_FDCWD : ::dup(parent);
+    int here = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    char child[NAME_MAX + 1];
+    char below[NAME_MAX + 1];
+    child[0] = '\0';  // the name of `here` in `up`; "" for the top
+    bool failed = here < 0;
+    while (!failed && RemoveFilesUpToFolder(here, below, &failed)) {
+      const int next = ::openat(here, below, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (next < 0) {
+        failed = ::unlinkat(here, below, 0) != 0;  // a link swapped in: removed as one
+        continue;
+      }
+      if (up != AT_FDCWD) ::close(up);
+      up = here;
+      here = next;
+      std::memcpy(child, below, sizeof below);
+    }
+    if (here >= 0) ::close(here);
+    const bool top = child[0] == '\0';
+    const bool removed =
+        !failed && ::unlinkat(top ? parent : up, top ? name : child, AT_REMOVEDIR) == 0;
+    if (up != AT_FDCWD) ::close(up);
+    if (!removed || top) return;
+  }
 }
 
 // The temporary folders of this process, for the handler to remove.
@@ -76,7 +120,7 @@ volatile sig_atomic_t g_used[kSlots];
 
 extern "C" void RemoveTempFoldersAndEnd(int sig) {
   for (int i = 0; i < kSlots; ++i) {
-    if (g_used[i]) RemoveTreeAt(AT_FDCWD, g_temp[i], 0);
+    if (g_used[i]) RemoveTreeAt(AT_FDCWD, g_temp[i]);
   }
   // Ends as the signal would have ended it.
   ::signal(sig, SIG_DFL);
@@ -156,7 +200,7 @@ void SweepStale(const fs::path& place) {
     }
     struct stat st {};
     if (::lstat(it->path().c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-      RemoveTreeAt(AT_FDCWD, it->path().c_str(), 0);
+      RemoveTreeAt(AT_FDCWD, it->path().c_str());
     }
   }
 }
@@ -230,7 +274,7 @@ OutputFolder::OutputFolder(const fs::path& place, const std::vector<fs::path>& i
   fd_ = ::open(temp_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd_ < 0) {
     err = errno;
-    RemoveTreeAt(AT_FDCWD, temp_.c_str(), 0);
+    RemoveTreeAt(AT_FDCWD, temp_.c_str());
     Unregister(temp_);
     throw Error(place_.string() + ": cannot be made (" + Reason(err) + ")");
   }
@@ -238,7 +282,7 @@ OutputFolder::OutputFolder(const fs::path& place, const std::vector<fs::path>& i
 
 OutputFolder::~OutputFolder() {
   if (fd_ >= 0) ::close(fd_);
-  if (!committed_ && !temp_.empty()) RemoveTreeAt(AT_FDCWD, temp_.c_str(), 0);
+  if (!committed_ && !temp_.empty()) RemoveTreeAt(AT_FDCWD, temp_.c_str());
   Unregister(temp_);
 }
 
@@ -277,28 +321,33 @@ void OutputFolder::Write(std::string_view name, std::string_view bytes) {
 void OutputFolder::KeepTheRest() {
   struct stat st {};
   if (::lstat(place_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  // What this build made, by its path in lower case: one listing of the new
+  // folder, then one of the earlier one, so the time grows with the files.
+  std::unordered_map<std::string, fs::path> made;
   std::error_code ec;
+  for (fs::recursive_directory_iterator it(temp_, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path relative = it->path().lexically_relative(temp_);
+    made.emplace(Lower(relative.generic_string()), relative);
+  }
   for (fs::recursive_directory_iterator it(place_, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path relative = it->path().lexically_relative(place_);
-    const fs::path to = temp_ / relative;
-    // Made here already, in this letter case or another: this build's.
-    bool made = false;
-    for (fs::directory_iterator sibling(to.parent_path(), ec), none; !ec && sibling != none;
-         sibling.increment(ec)) {
-      made = made || Lower(sibling->path().filename().string()) == Lower(to.filename().string());
-    }
-    ec.clear();
-    if (made) {
-      if (it->is_directory() && !it->is_symlink()) continue;  // its files are looked at next
-      if (it->is_directory()) it.disable_recursion_pending();
+    const fs::file_status status = it->symlink_status();
+    if (made.contains(Lower(relative.generic_string()))) {
+      // Made here already, in this letter case or another: this build's; a
+      // folder's files are looked at next.
       continue;
     }
-    const fs::file_status status = it->symlink_status();
+    // Into the folder this build made for its parent, in that one's case.
+    const auto parent = made.find(Lower(relative.parent_path().generic_string()));
+    const fs::path to_relative =
+        (parent == made.end() ? relative.parent_path() : parent->second) / relative.filename();
+    const fs::path to = temp_ / to_relative;
     std::error_code copy_ec;
     if (fs::is_symlink(status)) {
       fs::copy_symlink(it->path(), to, copy_ec);
     } else if (fs::is_directory(status)) {
       fs::create_directory(to, copy_ec);
+      made.emplace(Lower(relative.generic_string()), to_relative);
     } else if (fs::is_regular_file(status)) {
       // The same file under the new folder: nothing copied, and the earlier
       // folder's removal leaves it.
@@ -336,7 +385,7 @@ void OutputFolder::Commit() {
   // One exchange: the new folder is in place, the earlier one at the
   // temporary name, removed with it.
   if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, place_.c_str(), RENAME_EXCHANGE) == 0) {
-    RemoveTreeAt(AT_FDCWD, temp_.c_str(), 0);
+    RemoveTreeAt(AT_FDCWD, temp_.c_str());
   } else if (errno == EINVAL || errno == ENOSYS) {
     // A file system without the exchange: the earlier folder moved aside
     // first, and back when the new one cannot take its place.
@@ -353,7 +402,7 @@ void OutputFolder::Commit() {
       Unregister(old);
       throw Error(place_.string() + ": cannot be replaced (" + Reason(err) + ")");
     }
-    RemoveTreeAt(AT_FDCWD, old.c_str(), 0);
+    RemoveTreeAt(AT_FDCWD, old.c_str());
     Unregister(old);
   } else {
     throw Error(place_.string() + ": cannot be replaced (" + Reason(errno) + ")");

@@ -161,5 +161,48 @@ TEST(OutputFolder, NothingIsLeftOnAnErrorOrASignalAndStaleFoldersOfTheDeadAreSwe
   EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{live, ".site.tmp-other", "site"}));
 }
 
+// A tree deeper than any fixed limit (200 levels), in the earlier folder and
+// in a dead process's temporary folder: both go, and a link inside to a
+// folder outside is removed as a link, its folder's files kept.
+TEST(OutputFolder, TreesOfAnyDepthAreRemovedFollowingNoLink) {
+  TempDir dir;
+  const fs::path place = dir.path() / "res2";
+  testing::WriteBytes(dir.path() / "mine" / "keep.txt", "a person's own");
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const fs::path stale = dir.path() / (".res2.tmp-" + std::to_string(dead) + "-abcdef");
+  for (const fs::path& top : {place, stale}) {
+    fs::path deep = top;
+    for (int level = 0; level < 200; ++level) deep /= "d";
+    testing::WriteBytes(deep / "f.txt", "deep");
+    fs::create_directory_symlink(dir.path() / "mine", deep / "link");
+  }
+  {
+    OutputFolder folder(place, {});
+    folder.Write("kormalin.ini", std::string("new index"));
+    folder.Commit();
+  }
+  EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"mine", "res2"}));
+  EXPECT_EQ(Listing(place), (std::vector<std::string>{"kormalin.ini"}));
+  EXPECT_EQ(testing::ReadBytes(dir.path() / "mine" / "keep.txt"), "a person's own");
+}
+
+// The earlier folder's files go into the folder this build made for their
+// folder, whatever its letter case.
+TEST(OutputFolder, TheRestIsKeptInTheFoldersThisBuildMadeInAnyCase) {
+  TempDir dir;
+  const fs::path place = dir.path() / "res2";
+  testing::WriteBytes(place / "Sub" / "OLD.TXT", "earlier");
+  {
+    OutputFolder folder(place, {});
+    folder.Write("sub\\NEW.TXT", std::string("new"));
+    folder.KeepTheRest();
+    folder.Commit();
+  }
+  EXPECT_EQ(Listing(place), (std::vector<std::string>{"sub"}));
+  EXPECT_EQ(Listing(place / "sub"), (std::vector<std::string>{"NEW.TXT", "OLD.TXT"}));
+}
+
 }  // namespace
 }  // namespace magtool

@@ -4,25 +4,53 @@
 'use strict';
 
 (function () {
-  // The files of res2/ as the program's data: "res2/NAME" -> bytes. A folder
-  // with res2/ somewhere in it, or res2/ itself (it holds kormalin.ini).
+  // The reader's limits, as magtool export html keeps them: a path below
+  // res2/ of at most 12 characters with its folders, printable ASCII; and
+  // no file over 64 MB.
+  const maxBytes = 64 * 1024 * 1024;
+  const readerPath = path => path.length <= 12 && /^[!-~]+$/.test(path) && !/[\\:"]/.test(path);
+  const leftOut = [];
+
+  // The data folder among the chosen paths: the shallowest "res2" (that
+  // name itself before another letter case, then in name order), as the
+  // reader picks it; or else the chosen folder is res2/ itself.
+  function dataFolder(paths) {
+    let best = null;
+    for (const parts of paths) {
+      const at = parts.findIndex(p => p.toLowerCase() === 'res2');
+      if (at < 0 || at === parts.length - 1) continue;
+      const found = { at, name: parts[at], prefix: parts.slice(0, at + 1).join('/') + '/' };
+      const exact = found.name === 'res2';
+      const before = !best || at < best.at || (at === best.at &&
+        (exact !== (best.name === 'res2') ? exact : found.prefix < best.prefix));
+      if (before) best = found;
+    }
+    return best && best.prefix;
+  }
+
+  // The files and folders of res2/ as the program's data: "res2/SUB/NAME" ->
+  // bytes, "res2/SUB/" -> a folder.
   async function issueFiles(entries) {
     const files = {};
-    for (const { path, file } of entries) {
-      const parts = path.split('/').filter(Boolean);
-      const at = parts.findIndex(p => p.toLowerCase() === 'res2');
-      let inside = null;
-      if (at >= 0 && parts.length === at + 2) inside = parts[at + 1];
-      if (inside !== null) files['res2/' + inside] = new Uint8Array(await file.arrayBuffer());
+    leftOut.length = 0;
+    const paths = entries.map(e => e.path.split('/').filter(Boolean));
+    const prefix = dataFolder(paths);
+    for (let i = 0; i < entries.length; ++i) {
+      const parts = paths[i], joined = parts.join('/');
+      let below;
+      if (prefix !== null) below = joined.startsWith(prefix) ? joined.slice(prefix.length) : null;
+      else below = parts.length === 1 ? parts[0] : parts.slice(1).join('/');
+      if (!below) continue;
+      if (!readerPath(below)) { leftOut.push(`res2/${below} (not a name the reader can open)`); continue; }
+      const file = entries[i].file;
+      if (file.size > maxBytes) { leftOut.push(`res2/${below} (over 64 MB)`); continue; }
+      const folders = below.split('/').slice(0, -1);
+      for (let k = 1; k <= folders.length; ++k) files['res2/' + folders.slice(0, k).join('/') + '/'] = '';
+      files['res2/' + below] = new Uint8Array(await file.arrayBuffer());
     }
-    if (Object.keys(files).length === 0) {
-      // res2/ itself: its files at the top of what was chosen.
-      for (const { path, file } of entries) {
-        const parts = path.split('/').filter(Boolean);
-        if (parts.length <= 2) files['res2/' + parts[parts.length - 1]] = new Uint8Array(await file.arrayBuffer());
-      }
-      if (!Object.keys(files).some(n => n.toLowerCase() === 'res2/kormalin.ini')) return null;
-    }
+    // Without a res2/ the chosen folder must be res2/ itself; with one, the
+    // reader says what it lacks.
+    if (prefix === null && !Object.keys(files).some(n => n.toLowerCase() === 'res2/kormalin.ini')) return null;
     return files;
   }
 
@@ -33,6 +61,9 @@
       status.textContent = 'That folder has no res2/ with kormalin.ini in it.';
       return;
     }
+    const note = document.getElementById('left-out');
+    note.hidden = leftOut.length === 0;
+    note.textContent = 'Left out, as the reader cannot open them: ' + leftOut.join(', ');
     window.kormalinta.useFiles(files);
     window.kormalinta.start();
   }

@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 
 #include "platform/printable_text.h"
@@ -13,14 +12,7 @@ namespace magtool {
 void Note(const std::string& line) {
   // Messages name files and quote lines from the data: their control bytes
   // are printed escaped, line by line.
-  std::string printable;
-  for (std::size_t begin = 0; begin <= line.size();) {
-    std::size_t end = std::min(line.find('\n', begin), line.size());
-    if (begin > 0) printable += '\n';
-    printable += platform::PrintableText(std::string_view(line).substr(begin, end - begin));
-    begin = end + 1;
-  }
-  std::fprintf(stderr, "magtool: %s\n", printable.c_str());
+  std::fprintf(stderr, "magtool: %s\n", platform::PrintableLines(line).c_str());
 }
 
 void Emit(const std::string& path, std::string_view bytes, const std::vector<fs::path>& inputs) {

@@ -23,6 +23,8 @@ void AddUnpackCommand(CLI::App& app, int& status);
 void AddMusicCommand(CLI::App& app, int& status);
 void AddExportCommand(CLI::App& app, int& status);
 void AddFindCommand(CLI::App& app, int& status);
+// `export site`, under the export command (export_site_command.cpp).
+void AddExportSiteCommand(CLI::App& exporter, int& status);
 void AddBuildCommand(CLI::App& app, int& status);
 void AddNewCommand(CLI::App& app, int& status);
 

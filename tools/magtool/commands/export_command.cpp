@@ -21,9 +21,13 @@ int ExportSite(const HtmlArguments& a) {
   const ExportResult r = ExportHtml(a.in, a.out, options);
   for (const std::string& left : r.not_packed)
     Note("not in the site: res2/" + platform::PrintableText(left));
+  for (const std::string& left : r.refused)
+    Note("not in the site: res2/" + platform::PrintableText(left));
   Note(a.out + ": " + Count(r.articles, "article", "articles") + ", " +
        Count(r.pages, "page", "pages") + ", " + Count(r.data_files, "data file", "data files"));
-  return 0;
+  if (r.complete) return 0;
+  Note("the site lacks files that magview reads: it would run otherwise");
+  return 1;
 }
 
 }  // namespace
@@ -44,6 +48,7 @@ void AddExportCommand(CLI::App& app, int& status) {
       "Open OUT/index.html in a browser (from disk or any web server): magview runs there on the "
       "issue's own files, with its music; OUT/twister.html runs twister.");
   html->callback([a, &status] { status = ExportSite(*a); });
+  AddExportSiteCommand(*exporter, status);
 }
 
 }  // namespace magtool

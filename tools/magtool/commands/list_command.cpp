@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/printable_text.h"
 #include "tools/magtool/commands/command_support.h"
 #include "tools/magtool/commands/commands.h"
 #include "tools/magtool/packer.h"
@@ -14,12 +15,13 @@ namespace {
 // 1 when the table has problems.
 int RunList(const std::string& exe) {
   const PackedTable table = ReadPackedTable(exe);
+  const std::string shown = platform::PrintableText(exe);
   if (!table.packed) {
-    std::printf("%s: no packed files (no trailer)\n", exe.c_str());
+    std::printf("%s: no packed files (no trailer)\n", shown.c_str());
     return 0;
   }
   std::printf("%s: program %u bytes, %zu packed file%s, trailer at %u (packer byte %u)\n",
-              exe.c_str(), table.program_size, table.files.size(),
+              shown.c_str(), table.program_size, table.files.size(),
               table.files.size() == 1 ? "" : "s", table.trailer_start, table.packer_byte);
   std::printf("  #   offset      size\n");
   for (const PackedEntry& e : table.files)
