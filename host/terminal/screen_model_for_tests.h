@@ -103,6 +103,11 @@ class ScreenModel {
   std::size_t Escape(std::string_view s, std::size_t i) {
     EXPECT_LT(i + 1, s.size());
     if (i + 2 < s.size() && s[i + 1] == '(' && s[i + 2] == 'B') return i + 3;  // ASCII set
+    if (s[i + 1] == 'P' || s[i + 1] == '_' || s[i + 1] == ']') {  // a query: shows nothing
+      const std::size_t end = s.find("\x1b\\", i + 2);
+      EXPECT_NE(end, std::string_view::npos);
+      return end == std::string_view::npos ? s.size() : end + 2;
+    }
     if (i + 1 >= s.size() || s[i + 1] != '[') {
       ADD_FAILURE() << "not a CSI sequence";
       return s.size();
@@ -160,6 +165,8 @@ class ScreenModel {
       grid_.Reset(cols_, rows_, Cell{U' ', fg_, bg_, false});
     } else if (final == 'm') {
       Sgr(params);
+    } else if (final == 't' || final == 'c') {
+      // A query (the cell size, the device attributes): shows nothing.
     } else {
       ADD_FAILURE() << "unexpected sequence ending in " << final;
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/terminal/terminal_display.h"
 
+#include "host/terminal/colour_answers.h"
+
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -232,12 +234,20 @@ TEST_F(DisplayFixture, TheTerminalIsAskedOnceWhatPicturesItShowsAndItsAnswersAre
   struct Case {
     const char* answer;  // empty: the terminal says nothing
     const char* picture;
+    Graphics graphics = Graphics::kAuto;
   } cases[] = {
       // Sixel in the device attributes, cells of 8x16: 640x384 for the picture.
       {"\x1b[6;16;8t\x1b[?62;4;22c", "\x1bP0;1;0q\"1;1;320;200"},
       {"\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;22c", "\x1b_Ga=T,f=100"},
       {"\x1b[?1;2c", "\u2580"},  // neither: half blocks
       {"", "\u2580"},
+      // Direct colour in the terminal's own answer, whatever terminfo says.
+      {"\x1bP1+r524742=382f382f38\x1b\\\x1b[?1;2c", ";2;255;0;0m"},
+      // A protocol asked for is what the terminal shows, else half blocks.
+      {"\x1b[6;16;8t\x1b[?62;4;22c", "\x1bP0;1;0q\"1;1;320;200", Graphics::kSixel},
+      {"\x1b[?1;2c", "\u2580", Graphics::kSixel},
+      {"\x1b[?62;4;22c", "\u2580", Graphics::kKitty},
+      {"\x1b[?62;4;22c", "\u2580", Graphics::kIterm},
   };
   for (const Case& c : cases) {
     std::thread answer([&] {
@@ -245,12 +255,16 @@ TEST_F(DisplayFixture, TheTerminalIsAskedOnceWhatPicturesItShowsAndItsAnswersAre
       Type(std::string(c.answer) + "a");
     });
     const auto start = std::chrono::steady_clock::now();
-    Open(Graphics::kAuto);
+    Open(c.graphics);
     answer.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
     const std::string asked = Output();
-    EXPECT_NE(asked.find("\x1b[16t\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c"),
-              std::string::npos);
+    EXPECT_NE(asked.find("\x1b[16t"), std::string::npos);
+    EXPECT_NE(asked.find(std::string(kColourQuery) + "\x1b[c"), std::string::npos);
+    if (c.graphics == Graphics::kAuto) {
+      EXPECT_NE(asked.find("\x1b[16t\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"),
+                std::string::npos);
+    }
     std::vector<InputEvent> events = Events();
     ASSERT_EQ(events.size(), 1u) << c.answer;
     EXPECT_EQ(events[0].key.name, "a");

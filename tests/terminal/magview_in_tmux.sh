@@ -292,5 +292,16 @@ done
 expect_restored twister 0
 if screen | grep -qF "zumbelo"; then pass; else fail "twister: no closing word"; fi
 
+# --- a picture protocol asked for that tmux does not show: half blocks and a
+# line that says so ---
+start sixel ./twister --mute --graphics=sixel
+expect_screen "sixel in tmux: half blocks instead" "▀" 10
+for _ in 1 2 3; do
+  tm send-keys -t t Space
+  sleep 0.5
+done
+expect_restored sixel 0
+expect_screen "sixel in tmux: the notice" "--graphics=sixel: this terminal does not say it shows" 2
+
 echo "$passes passed, $failures failed"
 ((failures == 0))
