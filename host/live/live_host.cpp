@@ -23,7 +23,7 @@ std::int64_t SteadyNanos() {
 }  // namespace
 
 LiveHost::LiveHost(std::unique_ptr<LiveDisplay> display, std::unique_ptr<SoundDevice> sound,
-                   LiveHostConfig config, SnapshotWriter& snapshots)
+                   LiveHostConfig config, SnapshotSink& snapshots)
     : display_(std::move(display)),
       config_(std::move(config)),
       snapshots_(snapshots),
@@ -39,8 +39,13 @@ bool LiveHost::Start(std::string* error) {
   return true;
 }
 
+std::int64_t LiveHost::Nanos() const {
+  return config_.steady_nanos ? config_.steady_nanos() : SteadyNanos();
+}
+
 void LiveHost::AfterBoot() {
-  origin_ns_ = SteadyNanos();
+  origin_ns_ = Nanos();
+  clock_started_ = true;
   Feed(NowMicros());
 }
 
@@ -96,8 +101,9 @@ void LiveHost::Finish() {
 
 std::uint64_t LiveHost::NowMicros() {
   if (config_.clock) return config_.clock();
-  if (origin_ns_ == 0) return 0;
-  return static_cast<std::uint64_t>((SteadyNanos() - origin_ns_) / 1000);
+  if (!clock_started_) return 0;
+  const std::int64_t elapsed = Nanos() - origin_ns_;
+  return elapsed <= 0 ? 0 : static_cast<std::uint64_t>(elapsed / 1000);
 }
 
 void LiveHost::Feed(std::uint64_t now_us) {
@@ -202,6 +208,13 @@ void LiveHost::Present() {
 
 void LiveHost::Busy() {
   HaltOnEndSignal();
+}
+
+void LiveHost::ScheduleKeys(std::vector<ScriptedKey> keys) {
+  for (ScriptedKey& key : keys) config_.keys.push_back(std::move(key));
+  std::stable_sort(config_.keys.begin() + static_cast<std::ptrdiff_t>(next_key_),
+                   config_.keys.end(),
+                   [](const ScriptedKey& a, const ScriptedKey& b) { return a.at_us < b.at_us; });
 }
 
 void LiveHost::KeyTaken(const platform::KeyEntry& key) {
