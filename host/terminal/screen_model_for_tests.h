@@ -149,8 +149,9 @@ class ScreenModel {
       } else {
         EXPECT_EQ(param(0, 0), 12) << "unknown private mode";  // cursor blink
       }
-    } else if (final == 't') {
-      // window title stack (xterm's alternate screen strings): no effect here
+    } else if (final == 't' || final == 'c') {
+      // the window title stack (xterm's alternate screen strings), the
+      // queries (cell size, device attributes): no effect here
     } else if (space && final == 'q') {
       cursor_shape_ = param(0, 0);
     } else if (final == 'H') {
@@ -165,8 +166,6 @@ class ScreenModel {
       grid_.Reset(cols_, rows_, Cell{U' ', fg_, bg_, false});
     } else if (final == 'm') {
       Sgr(params);
-    } else if (final == 't' || final == 'c') {
-      // A query (the cell size, the device attributes): shows nothing.
     } else {
       ADD_FAILURE() << "unexpected sequence ending in " << final;
     }

@@ -113,6 +113,10 @@ void TerminalDisplay::QueryPictures() {
     cell_width_ = 8;  // not said: a common cell
     cell_height_ = 16;
   }
+  ChooseProtocol(answers);
+}
+
+void TerminalDisplay::ChooseProtocol(const std::string& answers) {
   const std::size_t da = answers.find("\x1b[?");
   bool sixel = false;
   if (da != std::string::npos) {
