@@ -51,7 +51,6 @@ bool TerminalDisplay::Open(std::string* error) {
   }
   if (!session_.Open(in_fd_, out_fd_, info_, error)) return false;
   size_ = session_.Size();
-  bytes_written_ = 0;
   QueryPictures();
   CharacterSet charset(info_.codeset, info_.enter_acs, info_.exit_acs, info_.acs_pairs);
   half_blocks_ = charset.has_half_blocks();
@@ -257,7 +256,6 @@ void TerminalDisplay::Draw(bool new_frame) {
   }
   writer_->Render(cells_, cursor_, out_);
   if (out_.empty()) return;
-  bytes_written_ += out_.size();
   if (!session_.Write(out_)) HaltBySignal(SIGHUP, "the terminal went away: ");
 }
 
