@@ -22,7 +22,6 @@ class SnapshotWriter : public SnapshotSink {
   // Creates the directory if needed; false with a reason when it cannot, or
   // when no file can be made in it.
   bool Open(const std::filesystem::path& dir, bool pictures, std::string* error);
-  bool active() const { return active_; }
 
   // Writes the next snapshot of the current state. `key` is the script token
   // for a key event; `exit_code` is used for an exit event.
