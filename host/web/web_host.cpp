@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <mutex>
 
 #include "host/keys/bios_keys.h"
@@ -46,19 +47,44 @@ void WebHost::AfterBoot() {
   origin_ms_ = page::NowMillis();
   last_yield_ms_ = origin_ms_;
   samples_.Start(0);
+  if (config_.go_to) walk_.emplace(*config_.go_to);
   Feed(0);
 }
 
+void WebHost::WalkWait(std::uint64_t until_us, bool for_key) {
+  if (!for_key) {
+    platform::RunTimerUntil(until_us);
+    walk_us_ = std::max(walk_us_, until_us);
+    return;
+  }
+  if (!platform::Keyboard().Empty()) return;
+  if (std::optional<platform::KeyEntry> key = walk_->NextKey()) {
+    platform::Keyboard().Push(*key);
+    return;
+  }
+  // There: the page's clock, the music and the script go on from here.
+  if (!walk_->note().empty()) std::fprintf(stderr, "magview: %s\n", walk_->note().c_str());
+  origin_ms_ = page::NowMillis() - static_cast<double>(walk_us_) / 1000.0;
+  last_yield_ms_ = page::NowMillis();
+  virtual_now_us_ = walk_us_;
+  keys_from_us_ = walk_us_;
+  samples_.SkipTo(samples_.FramesBefore(walk_us_));
+  picture_.Show(platform::ShownFrame());
+  Draw(walk_us_);
+}
+
 std::uint64_t WebHost::NowMicros() {
+  if (Walking()) return walk_us_;
   if (config_.virtual_clock) return virtual_now_us_;
   const double elapsed = page::NowMillis() - origin_ms_;
   return elapsed <= 0 ? 0 : static_cast<std::uint64_t>(elapsed * 1000.0);
 }
 
 void WebHost::Feed(std::uint64_t now_us) {
+  if (Walking()) return;
   // The script types as the buffer has room: none of its keys is lost.
-  while (next_key_ < config_.keys.size() && config_.keys[next_key_].at_us <= now_us &&
-         !platform::Keyboard().Full()) {
+  while (next_key_ < config_.keys.size() &&
+         config_.keys[next_key_].at_us + keys_from_us_ <= now_us && !platform::Keyboard().Full()) {
     platform::Keyboard().Push(config_.keys[next_key_].key);
     ++next_key_;
   }
@@ -141,7 +167,7 @@ void WebHost::Service(std::uint64_t now_us) {
 std::uint64_t WebHost::NextDue(std::uint64_t now_us, std::uint64_t until_us) const {
   std::uint64_t next = until_us;
   if (next_key_ < config_.keys.size() && !platform::Keyboard().Full()) {
-    next = std::min(next, config_.keys[next_key_].at_us);
+    next = std::min(next, config_.keys[next_key_].at_us + keys_from_us_);
   }
   next = std::min(next, picture_.NextChange(now_us));
   return next;
@@ -167,6 +193,10 @@ void WebHost::Handle(const Event& event, bool for_key) {
 }
 
 void WebHost::Wait(std::uint64_t until_us, bool for_key) {
+  if (Walking()) {
+    WalkWait(until_us, for_key);
+    if (Walking() || !platform::Keyboard().Empty()) return;
+  }
   if (platform::ScreenChangedSincePresent()) Present();
   for (;;) {
     const std::uint64_t now = NowMicros();
@@ -215,12 +245,14 @@ void WebHost::WaitForKey(std::uint64_t deadline_us) {
 void WebHost::Present() {
   if (!platform::ScreenChangedSincePresent()) return;
   platform::MarkPresented();
+  if (Walking()) return;  // nothing is shown on the way
   picture_.Show(platform::ShownFrame());
   Draw(NowMicros());
 }
 
 void WebHost::KeyTaken(const platform::KeyEntry& key) {
   const std::uint64_t now = NowMicros();
+  if (Walking()) return;
   if (config_.record_screens) {
     // The picture a snapshot takes: the state as it is, characters shown.
     render::Image picture;

@@ -6,10 +6,12 @@
 // the one picture renderer, keys from DOM events through the BIOS key table,
 // and the music rendered for the page's Web Audio callback.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/core/goto_walk.h"
 #include "host/core/key_script.h"
 #include "host/core/program_host.h"
 #include "host/keys/key_codes.h"
@@ -27,6 +29,10 @@ struct WebHostConfig {
   bool virtual_clock = false;
   bool record_screens = false;        // every key-read screen goes to the page
   std::uint64_t record_audio_us = 0;  // the samples of the first .. us go to the page
+  // --goto: the deep start (host/core/goto_walk.h), on a virtual clock that
+  // shows and sounds nothing; the page's clock and the music go on from
+  // the moment it reached, and the script's keys count their times from there.
+  std::optional<GotoTarget> go_to;
 };
 
 class WebHost : public ProgramHost {
@@ -71,6 +77,9 @@ class WebHost : public ProgramHost {
   void Draw(std::uint64_t now_us);
   void RecordSamples(const std::int16_t* samples, std::size_t count, std::uint64_t first_frame);
   void RenderAudioTo(std::uint64_t t_us);
+  bool Walking() const { return walk_ && !walk_->done(); }
+  // A wait while the walk is on (see LiveHost::WalkWait).
+  void WalkWait(std::uint64_t until_us, bool for_key);
 
   WebHostConfig config_;
   std::size_t next_key_ = 0;
@@ -81,6 +90,9 @@ class WebHost : public ProgramHost {
   std::vector<Event> events_;
   music::SampleClock samples_;    // sample 0 is program time 0
   render::ShownPicture picture_;  // what the canvas shows, drawn with its blink
+  std::optional<GotoWalk> walk_;
+  std::uint64_t walk_us_ = 0;       // program time while the walk is on
+  std::uint64_t keys_from_us_ = 0;  // the script's keys count from here
 };
 
 // The host of the program running now (for the page's calls); nullptr between runs.

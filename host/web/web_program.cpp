@@ -70,6 +70,7 @@ int RunWebProgram(int argc, char** argv, const char* program_name, ProgramBody b
   if (!parsed.error.empty()) return Fail(program_name, parsed.error);
   HostOptions& options = parsed.options;
   config.keys = std::move(options.keys);
+  config.go_to = options.go_to;
 
   WebHost web_host(std::move(config));
   platform::MachineConfig machine;
