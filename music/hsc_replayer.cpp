@@ -47,7 +47,6 @@ void HscReplayer::PlayRow() {
   position_ = step.position;
   for (int channel = 0; channel < 9; ++channel)
     PlayCell(channel, song_->CellAt(step.pattern, row_, channel));
-  ++rows_played_;
   delay_ = speed_;
   AdvanceRow();
 }

@@ -26,10 +26,9 @@ class HscReplayer {
   void Tick();
 
   // Where play is: the order position and the row that the next row step
-  // plays, and how many rows have been played since Start.
+  // plays.
   std::uint8_t position() const { return position_; }
   std::uint8_t row() const { return row_; }
-  std::uint64_t rows_played() const { return rows_played_; }
 
  private:
   struct Channel {
@@ -73,7 +72,6 @@ class HscReplayer {
   std::uint8_t fade_in_ = 0;  // rows of fade-in left, 31..0
   unsigned speed_ = 2;        // ticks a row
   unsigned delay_ = 1;        // ticks to the next row
-  std::uint64_t rows_played_ = 0;
 };
 
 }  // namespace music

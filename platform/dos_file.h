@@ -98,7 +98,6 @@ class DosFile {
   // The size the file had when it was opened.
   std::uint32_t Size(Where where = Where::current());
   void Seek(std::uint32_t position, Where where = Where::current());
-  std::uint32_t Position() const { return position_; }
   // Reads up to `count` bytes; gives the number read (0 at the end).
   std::size_t Read(void* buffer, std::size_t count, Where where = Where::current());
   // Reads exactly `count` bytes; a short read is run-time error 100.

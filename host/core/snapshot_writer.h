@@ -11,24 +11,22 @@
 #include <vector>
 
 #include "host/core/picture_queue.h"
+#include "host/core/snapshot_sink.h"
 
 namespace host {
 
-enum class SnapshotEvent { kKey, kTime, kExit };
-
-class SnapshotWriter {
+class SnapshotWriter : public SnapshotSink {
  public:
-  ~SnapshotWriter() { Finish(); }
+  ~SnapshotWriter() override { Finish(); }
 
   // Creates the directory if needed; false with a reason when it cannot, or
   // when no file can be made in it.
   bool Open(const std::filesystem::path& dir, bool pictures, std::string* error);
-  bool active() const { return active_; }
 
   // Writes the next snapshot of the current state. `key` is the script token
   // for a key event; `exit_code` is used for an exit event.
   void Write(SnapshotEvent event, std::uint64_t time_us, const std::string& key = {},
-             int exit_code = 0);
+             int exit_code = 0) override;
 
   int written() const { return sequence_; }
 

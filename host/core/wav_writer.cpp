@@ -52,8 +52,12 @@ int WavWriter::OpenFile(const std::filesystem::path& path, const OutputRules& ru
   // Without blocking: a named pipe with no reader gives ENXIO at once, and
   // the open is tried again until a reader comes or an end signal does.
   const int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | (rules.follow_link ? 0 : O_NOFOLLOW);
-  int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
-  while (fd < 0 && (errno == EEXIST || errno == ENXIO)) {
+  int fd = -1;
+  for (int removed = 0; removed < 100;) {
+    fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0 || errno != EEXIST) break;
+    fd = ::open(path.c_str(), flags);
+    if (fd >= 0) break;
     if (errno == ENXIO) {
       pollfd wake{SignalWakeFd(), POLLIN, 0};
       ::poll(&wake, wake.fd >= 0 ? 1 : 0, 50);
@@ -61,11 +65,15 @@ int WavWriter::OpenFile(const std::filesystem::path& path, const OutputRules& ru
         error->clear();
         return -1;
       }
+      continue;
     }
-    fd = ::open(path.c_str(), flags);
     // A link the user named that leads to no file yet: its file is made.
-    if (fd < 0 && errno == ENOENT && rules.follow_link)
+    if (errno == ENOENT && rules.follow_link) {
       fd = ::open(path.c_str(), flags | O_CREAT, 0666);
+      break;
+    }
+    if (errno != ENOENT) break;
+    ++removed;  // removed between the two opens: made anew
   }
   if (fd < 0) {
     if (errno == ELOOP) {

@@ -215,4 +215,25 @@ std::vector<platform::KeyEntry> TextToKeys(std::string_view utf8, std::uint8_t s
   return keys;
 }
 
+std::vector<platform::KeyEntry> KeysTyped(KeyAction action, std::string_view text,
+                                          bool ctrl_or_alt) {
+  switch (action.kind) {
+    case KeyAction::Kind::kNone:
+      // A key of another country's keyboard: the character alone.
+      if (ctrl_or_alt) return {};
+      return TextToKeys(text, 0);
+    case KeyAction::Kind::kText:
+      return TextToKeys(text, action.key.scan);
+    case KeyAction::Kind::kTextOrKey:
+      if (!text.empty()) return TextToKeys(text, action.key.scan);
+      return {std::move(action.key)};
+    case KeyAction::Kind::kKey:
+      return {std::move(action.key)};
+    case KeyAction::Kind::kBreak:
+    case KeyAction::Kind::kToggleFullscreen:
+      break;
+  }
+  return {};
+}
+
 }  // namespace host::keys

@@ -38,4 +38,13 @@ KeyAction TranslateKeyDown(KeyCode code, Modifiers mods);
 // page 437 lacks are dropped.
 std::vector<platform::KeyEntry> TextToKeys(std::string_view utf8, std::uint8_t scan);
 
+// What a key press puts in the buffer: its `action` with the text the host's
+// text input gave with it (UTF-8; empty: none) and whether Ctrl or an Alt
+// was held. A key the table does not know types its text alone (not with
+// Ctrl or Alt); kText types the text with the key's scan code, kTextOrKey
+// the text or else the key; kKey is the key. kBreak and kToggleFullscreen
+// type nothing: they are the host's to handle.
+std::vector<platform::KeyEntry> KeysTyped(KeyAction action, std::string_view text,
+                                          bool ctrl_or_alt);
+
 }  // namespace host::keys

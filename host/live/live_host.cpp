@@ -23,7 +23,7 @@ std::int64_t SteadyNanos() {
 }  // namespace
 
 LiveHost::LiveHost(std::unique_ptr<LiveDisplay> display, std::unique_ptr<SoundDevice> sound,
-                   LiveHostConfig config, SnapshotWriter& snapshots)
+                   LiveHostConfig config, SnapshotSink& snapshots)
     : display_(std::move(display)),
       config_(std::move(config)),
       snapshots_(snapshots),
@@ -39,8 +39,13 @@ bool LiveHost::Start(std::string* error) {
   return true;
 }
 
+std::int64_t LiveHost::Nanos() const {
+  return config_.steady_nanos ? config_.steady_nanos() : SteadyNanos();
+}
+
 void LiveHost::AfterBoot() {
-  origin_ns_ = SteadyNanos();
+  origin_ns_ = Nanos();
+  clock_started_ = true;
   if (config_.go_to) walk_.emplace(*config_.go_to);
   Feed(NowMicros());
 }
@@ -59,7 +64,7 @@ void LiveHost::WalkWait(std::uint64_t until_us, bool for_key) {
   }
   // There: real time goes on from the moment reached, and the page is shown.
   if (!walk_->note().empty()) std::fprintf(stderr, "magview: %s\n", walk_->note().c_str());
-  origin_ns_ = SteadyNanos() - static_cast<std::int64_t>(walk_us_) * 1000;
+  origin_ns_ = Nanos() - static_cast<std::int64_t>(walk_us_) * 1000;
   keys_from_us_ = walk_us_;
   display_->Show(platform::ShownFrame(), walk_us_);
 }
@@ -117,8 +122,9 @@ void LiveHost::Finish() {
 std::uint64_t LiveHost::NowMicros() {
   if (Walking()) return walk_us_;
   if (config_.clock) return config_.clock() + keys_from_us_;
-  if (origin_ns_ == 0) return 0;
-  return static_cast<std::uint64_t>((SteadyNanos() - origin_ns_) / 1000);
+  if (!clock_started_) return 0;
+  const std::int64_t elapsed = Nanos() - origin_ns_;
+  return elapsed <= 0 ? 0 : static_cast<std::uint64_t>(elapsed / 1000);
 }
 
 void LiveHost::Feed(std::uint64_t now_us) {
@@ -229,6 +235,13 @@ void LiveHost::Present() {
 
 void LiveHost::Busy() {
   HaltOnEndSignal();
+}
+
+void LiveHost::ScheduleKeys(std::vector<ScriptedKey> keys) {
+  for (ScriptedKey& key : keys) config_.keys.push_back(std::move(key));
+  std::stable_sort(config_.keys.begin() + static_cast<std::ptrdiff_t>(next_key_),
+                   config_.keys.end(),
+                   [](const ScriptedKey& a, const ScriptedKey& b) { return a.at_us < b.at_us; });
 }
 
 void LiveHost::KeyTaken(const platform::KeyEntry& key) {

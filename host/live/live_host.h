@@ -16,7 +16,7 @@
 #include "host/core/goto_walk.h"
 #include "host/core/key_script.h"
 #include "host/core/program_host.h"
-#include "host/core/snapshot_writer.h"
+#include "host/core/snapshot_sink.h"
 #include "host/live/sound_device.h"
 #include "platform/host_link.h"
 #include "platform/keyboard.h"
@@ -68,8 +68,11 @@ struct LiveHostConfig {
   // False: the program plays no sound; no device opens, not even by the
   // sound key.
   bool sound = true;
-  // Program time source for tests; empty: a steady clock from AfterBoot on.
+  // Program time source for tests (a virtual clock); empty: the real clock
+  // below from AfterBoot on.
   std::function<std::uint64_t()> clock;
+  // The real clock in nanoseconds; empty: std::chrono::steady_clock.
+  std::function<std::int64_t()> steady_nanos;
   // --goto: the deep start (host/core/goto_walk.h), run on a virtual clock
   // before anything is shown or sounds; real time goes on from the moment
   // it reached, and the script's keys count their times from there.
@@ -78,10 +81,10 @@ struct LiveHostConfig {
 
 class LiveHost : public ProgramHost {
  public:
-  // `sound` may be null (no device to play on); `snapshots` may be
-  // inactive and must outlive the host.
+  // `sound` may be null (no device to play on); `snapshots` must outlive
+  // the host.
   LiveHost(std::unique_ptr<LiveDisplay> display, std::unique_ptr<SoundDevice> sound,
-           LiveHostConfig config, SnapshotWriter& snapshots);
+           LiveHostConfig config, SnapshotSink& snapshots);
   ~LiveHost() override;
 
   bool Start(std::string* error) override;
@@ -97,6 +100,9 @@ class LiveHost : public ProgramHost {
   void Present() override;
   void KeyTaken(const platform::KeyEntry& key) override;
   void Busy() override;
+
+  // More script keys, at their moments of program time (typed from a page).
+  void ScheduleKeys(std::vector<ScriptedKey> keys);
 
  private:
   // Blocks until `until_us`, or (for_key) until the buffer holds a key.
@@ -118,7 +124,7 @@ class LiveHost : public ProgramHost {
 
   std::unique_ptr<LiveDisplay> display_;
   LiveHostConfig config_;
-  SnapshotWriter& snapshots_;
+  SnapshotSink& snapshots_;
   std::unique_ptr<SoundDevice> audio_;
   std::size_t next_key_ = 0;
   std::size_t next_snapshot_ = 0;
@@ -126,7 +132,10 @@ class LiveHost : public ProgramHost {
   bool finished_ = false;
   bool audio_tried_ = false;
   bool break_waiting_ = false;  // a break typed live is in the buffer, unread
-  std::int64_t origin_ns_ = 0;  // steady clock at program start
+  std::int64_t Nanos() const;
+
+  bool clock_started_ = false;
+  std::int64_t origin_ns_ = 0;  // real clock at program start
   std::vector<InputEvent> events_;
   std::optional<GotoWalk> walk_;
   std::uint64_t walk_us_ = 0;       // program time while the walk is on

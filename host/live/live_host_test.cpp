@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "host/core/end_signals.h"
+#include "host/core/snapshot_writer.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/frame_tracker.h"

@@ -57,7 +57,6 @@ bool TerminalDisplay::Open(std::string* error) {
                                      std::move(charset));
   if (!session_.Open(in_fd_, out_fd_, info_, error)) return false;
   size_ = session_.Size();
-  bytes_written_ = 0;
   QueryPictures();
   Draw();
   return true;
@@ -230,7 +229,6 @@ void TerminalDisplay::Draw(bool new_frame) {
   }
   writer_->Render(cells_, cursor_, out_);
   if (out_.empty()) return;
-  bytes_written_ += out_.size();
   if (!session_.Write(out_)) HaltBySignal(SIGHUP, "the terminal went away: ");
 }
 

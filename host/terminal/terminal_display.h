@@ -36,9 +36,6 @@ class TerminalDisplay : public live::LiveDisplay {
   // SIGINT came, or 128 + SIGHUP when the terminal went away.
   void WaitEvents(std::uint64_t timeout_us, std::vector<live::InputEvent>& out) override;
 
-  // Bytes written to the terminal since Open, for measurements.
-  std::uint64_t bytes_written() const { return bytes_written_; }
-
  private:
   // `new_frame`: the view follows what changed since the last frame.
   void Draw(bool new_frame = false);
@@ -77,7 +74,6 @@ class TerminalDisplay : public live::LiveDisplay {
   CursorState cursor_;
   std::string out_;
   std::vector<DecodedKey> keys_;
-  std::uint64_t bytes_written_ = 0;
 };
 
 }  // namespace host::terminal

@@ -12,8 +12,13 @@
 
 #include "host/core/final_screen.h"
 #include "host/core/host_options.h"
+#include "host/core/key_script.h"
+#include "host/core/snapshot_sink.h"
+#include "host/live/live_host.h"
+#include "host/render/picture.h"
 #include "host/web/page_bridge.h"
-#include "host/web/web_host.h"
+#include "host/web/page_display.h"
+#include "host/web/page_sound.h"
 #include "music/resident_player.h"
 #include "platform/machine.h"
 #include "platform/run_error.h"
@@ -23,12 +28,48 @@ namespace host::web {
 
 namespace {
 
+// The web host's own options.
+struct WebOptions {
+  // Waits take no wall time (the page still gets control now and then), and
+  // the music is rendered in the waits: for tests, as deterministic as the
+  // headless host.
+  bool virtual_clock = false;
+  bool record_screens = false;        // every key-read screen goes to the page
+  std::uint64_t record_audio_us = 0;  // the samples of the first .. us go to the page
+};
+
+// The key-read screens for a test that asked for them: the picture a
+// snapshot takes, the state as it is, characters shown.
+class PageScreens : public SnapshotSink {
+ public:
+  explicit PageScreens(bool record) : record_(record) {}
+  void Write(SnapshotEvent event, std::uint64_t time_us, const std::string& key,
+             int /*exit_code*/) override {
+    if (!record_ || event != SnapshotEvent::kKey) return;
+    render::Image picture;
+    render::DacTable dac;
+    render::RenderFrame(platform::Vga(), dac, render::RenderOptions{}, picture);
+    page::RecordKeyScreen(picture.pixels.data(), picture.width, picture.height, key, time_us);
+  }
+
+ private:
+  bool record_;
+};
+
+// The run the page's calls reach; all null between runs.
+struct PageRun {
+  live::LiveHost* host = nullptr;
+  PageDisplay* display = nullptr;
+  PageSound* sound = nullptr;
+};
+PageRun g_run;
+
 // As natively: the program could not go on for want of memory or the like.
 constexpr int kExitNoResources = 71;
 
 // Takes the web host's own options out of `args`; false with a message for
 // one that is not sound.
-bool TakeWebOptions(std::vector<const char*>& args, WebHostConfig& config, std::string* error) {
+bool TakeWebOptions(std::vector<const char*>& args, WebOptions& config, std::string* error) {
   std::vector<const char*> rest;
   for (const char* arg : args) {
     const std::string_view a = arg;
@@ -59,20 +100,62 @@ int Fail(const char* program_name, const std::string& message) {
   return kExitUsage;
 }
 
+// Keys in the key-script syntax from the page: those at its start typed at
+// once, as live keys are, the others at their moments from now.
+std::string Type(std::string_view script) {
+  KeyScriptResult parsed = ParseKeyScript(script);
+  if (!parsed.error.empty()) return parsed.error;
+  std::vector<ScriptedKey> later;
+  for (ScriptedKey& key : parsed.keys) {
+    if (key.at_us == 0) {
+      live::InputEvent event;
+      if (key.key.is_break) {
+        event.kind = live::InputEvent::Kind::kBreak;
+      } else {
+        event.key = std::move(key.key);
+      }
+      g_run.display->Queue(std::move(event));
+    } else {
+      key.at_us += g_run.host->NowMicros();
+      later.push_back(std::move(key));
+    }
+  }
+  g_run.host->ScheduleKeys(std::move(later));
+  return {};
+}
+
 }  // namespace
 
 int RunWebProgram(int argc, char** argv, const char* program_name, ProgramBody body) {
   std::vector<const char*> args(argv, argv + argc);
-  WebHostConfig config;
+  WebOptions config;
   std::string error;
   if (!TakeWebOptions(args, config, &error)) return Fail(program_name, error);
   ParsedOptions parsed = ParseHostOptions(static_cast<int>(args.size()), args.data());
   if (!parsed.error.empty()) return Fail(program_name, parsed.error);
   HostOptions& options = parsed.options;
-  config.keys = std::move(options.keys);
-  config.go_to = options.go_to;
 
-  WebHost web_host(std::move(config));
+  auto display = std::make_unique<PageDisplay>(config.virtual_clock);
+  PageDisplay* page_display = display.get();
+  live::LiveHostConfig live;
+  live.keys = std::move(options.keys);
+  live.go_to = options.go_to;
+  if (config.virtual_clock) {
+    live.clock = [page_display] { return page_display->virtual_now_us(); };
+  } else {
+    // The page's clock (held at the start until the sound can leave with
+    // the first frame).
+    live.steady_nanos = [] { return static_cast<std::int64_t>(page::NowMillis() * 1e6); };
+  }
+  live::LiveHost* running = nullptr;
+  auto sound = std::make_unique<PageSound>(config.virtual_clock, config.record_audio_us,
+                                           [&running] { return running->NowMicros(); });
+  PageSound* page_sound = sound.get();
+  PageScreens screens(config.record_screens);
+  live::LiveHost web_host(std::move(display), std::move(sound), std::move(live), screens);
+  running = &web_host;
+  g_run = {&web_host, page_display, page_sound};
+  web_host.Start(&error);
   platform::MachineConfig machine;
   machine.start_directory = options.start_directory;
   // The page writes the program's own file there (no resources packed behind it).
@@ -101,6 +184,7 @@ int RunWebProgram(int argc, char** argv, const char* program_name, ProgramBody b
   if (!halt.detail.empty()) detail = std::string(program_name) + ": " + halt.detail;
   if (!halt.report.empty()) std::fprintf(stderr, "%s\n", halt.report.c_str());
   if (!detail.empty()) std::fprintf(stderr, "%s\n", detail.c_str());
+  g_run = {};
   page::ProgramEnded(halt.exit_code, screen, halt.report, detail);
   return halt.exit_code;
 }
@@ -113,34 +197,31 @@ extern "C" {
 // Modifier bits: 1 Shift, 2 Ctrl, 4 left Alt, 8 right Alt, 16 Num Lock.
 // Returns 1 when the page is to switch full screen.
 EMSCRIPTEN_KEEPALIVE int kormalinta_key_down(const char* code, const char* text, int mods) {
-  host::web::WebHost* host = host::web::ActiveHost();
-  if (!host) return 0;
+  if (!host::web::g_run.display) return 0;
   host::keys::Modifiers m;
   m.shift = mods & 1;
   m.ctrl = mods & 2;
   m.left_alt = mods & 4;
   m.right_alt = mods & 8;
   m.num_lock = mods & 16;
-  return host->KeyDown(code, text, m) ? 1 : 0;
+  return host::web::g_run.display->KeyDown(code, text, m) ? 1 : 0;
 }
 
 // Keys in the key-script syntax; returns a message for a bad script, or an
 // empty string (static storage, valid until the next call).
 EMSCRIPTEN_KEEPALIVE const char* kormalinta_type(const char* script) {
   static std::string error;
-  host::web::WebHost* host = host::web::ActiveHost();
-  error = host ? host->Type(script) : "no program is running";
+  error = host::web::g_run.host ? host::web::Type(script) : "no program is running";
   return error.c_str();
 }
 
 // The next `frames` samples of the music, mono 16-bit at the chip's rate.
 EMSCRIPTEN_KEEPALIVE void kormalinta_fill_audio(std::int16_t* out, int frames) {
-  host::web::WebHost* host = host::web::ActiveHost();
-  if (!host) {
+  if (!host::web::g_run.sound) {
     for (int i = 0; i < frames; ++i) out[i] = 0;
     return;
   }
-  host->FillAudio(out, static_cast<std::size_t>(frames));
+  host::web::g_run.sound->Fill(out, static_cast<std::size_t>(frames));
 }
 
 // The `frames` samples of the music from sample number `first` on (the
@@ -148,13 +229,12 @@ EMSCRIPTEN_KEEPALIVE void kormalinta_fill_audio(std::int16_t* out, int frames) {
 // 16-bit at the chip's rate; returns the number of the first one given.
 EMSCRIPTEN_KEEPALIVE double kormalinta_fill_audio_from(std::int16_t* out, int frames,
                                                        double first) {
-  host::web::WebHost* host = host::web::ActiveHost();
-  if (!host) {
+  if (!host::web::g_run.sound) {
     for (int i = 0; i < frames; ++i) out[i] = 0;
     return first;
   }
-  return static_cast<double>(host->FillAudioFrom(out, static_cast<std::size_t>(frames),
-                                                 static_cast<std::uint64_t>(first)));
+  return static_cast<double>(host::web::g_run.sound->FillFrom(out, static_cast<std::size_t>(frames),
+                                                              static_cast<std::uint64_t>(first)));
 }
 
 // The text screen memory (4000 bytes: character, attribute), for the page's taps.

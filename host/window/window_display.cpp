@@ -465,32 +465,19 @@ void WindowDisplay::HandleKeyDown(const SDL_KeyboardEvent& down,
   if (has_text) SDL_PeepEvents(&text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
 
   switch (action.kind) {
-    case KeyAction::Kind::kNone:
-      // A key the table does not know that types a character (a key of
-      // another country's keyboard): the character alone.
-      if (has_text && !(down.keysym.mod & (KMOD_CTRL | KMOD_ALT))) {
-        for (platform::KeyEntry& key : TextToKeys(text.text.text, 0)) KeyTyped(std::move(key), out);
-      }
-      return;
-    case KeyAction::Kind::kText:
-    case KeyAction::Kind::kTextOrKey:
-      if (has_text) {
-        for (platform::KeyEntry& key : TextToKeys(text.text.text, action.key.scan)) {
-          KeyTyped(std::move(key), out);
-        }
-      } else if (action.kind == KeyAction::Kind::kTextOrKey) {
-        KeyTyped(std::move(action.key), out);
-      }
-      return;
-    case KeyAction::Kind::kKey:
-      KeyTyped(std::move(action.key), out);
-      return;
     case KeyAction::Kind::kBreak:
       out.push_back({live::InputEvent::Kind::kBreak, {}});
       return;
     case KeyAction::Kind::kToggleFullscreen:
       if (!down.repeat) ToggleFullscreen();
       return;
+    default:
+      break;
+  }
+  const bool ctrl_or_alt = (down.keysym.mod & (KMOD_CTRL | KMOD_ALT)) != 0;
+  for (platform::KeyEntry& key :
+       keys::KeysTyped(std::move(action), has_text ? text.text.text : "", ctrl_or_alt)) {
+    KeyTyped(std::move(key), out);
   }
 }
 

@@ -114,7 +114,7 @@ grep -q -F "\"$out/snaps/0001.png\"" <<<"$written" || fail "outputs: no picture 
 grep -q -F "\"$out/music.wav\"" <<<"$written" || fail "outputs: no WAV written"
 # (The WAV is emptied by its descriptor, once it is known to be no input.)
 elsewhere=$(grep -v -E -- "\"($out/snaps|$out/snaps/[0-9]{4}\\.(json|png)|$out/snaps/\\.snapshot-files|$out/music\\.wav)\"" <<<"$written" |
-  grep -v -E '^[0-9]+ ftruncate\([0-9]+, 0\)')
+  grep -v -E '^[0-9]+ +ftruncate\([0-9]+, 0\)')
 if [ -n "$elsewhere" ]; then
   fail "outputs: writes outside the asked paths:"
   echo "$elsewhere"

@@ -87,6 +87,9 @@ run "$T" unpack "$name" -o u
 run "$T" music render "$name" m.wav
 run "$T" export html I site
 run "$T" export html "D$evil" "site$evil"
+run "$T" find "D$evil" I revista
+run "$T" find I "$evil"
+run "$T" export site "D$evil" I "site2$evil"
 run "$T" build src out
 run "$T" build "$name" out
 run "$T" new "D$evil/new" --name "$evil"

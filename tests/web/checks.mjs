@@ -53,30 +53,39 @@ export function nativeScreens(program, args, keys, dir) {
   const screens = [];
   for (const name of readdirSync(dir).filter(n => n.endsWith('.json')).sort()) {
     const meta = JSON.parse(readFileSync(join(dir, name), 'utf8'));
-    if (meta.event !== 'key') continue;
-    screens.push({ key: meta.key, time_ms: meta.time_ms, ...decodePng(readFileSync(join(dir, name.replace('.json', '.png')))) });
+    const picture = () => decodePng(readFileSync(join(dir, name.replace('.json', '.png'))));
+    // The last one, at the end of the run, is the closing screen's.
+    if (meta.exit_code !== undefined) screens.closing = picture();
+    else if (meta.event === 'key') screens.push({ key: meta.key, time_ms: meta.time_ms, ...picture() });
   }
   return screens;
 }
 
-export function compareScreens(what, web, native) {
+// Pixels of a page's picture (rgb in base64) unlike a native one's; -1 for
+// another size. With the first that differs.
+export function pixelsDiffer(a, b) {
+  if (!a || !b || a.width !== b.width || a.height !== b.height) return { differ: -1, first: -1 };
+  const rgb = Buffer.from(a.rgb, 'base64');
+  let differ = 0, first = -1;
+  for (let p = 0; p < rgb.length; p += 3) {
+    if (rgb[p] !== b.rgb[p] || rgb[p + 1] !== b.rgb[p + 1] || rgb[p + 2] !== b.rgb[p + 2]) {
+      if (first < 0) first = p / 3;
+      differ += 1;
+    }
+  }
+  return { differ, first };
+}
+
+// Every key-read screen; with `sameTime` also at the same program time.
+export function compareScreens(what, web, native, sameTime = true) {
   check(web.length === native.length && web.length > 0,
     `${what}: ${web.length} key-read screens, magview/twister ${native.length}`);
   for (let i = 0; i < Math.min(web.length, native.length); ++i) {
     const a = web[i], b = native[i];
-    const rgb = Buffer.from(a.rgb, 'base64');
-    let differ = 0, first = -1;
-    if (a.width === b.width && a.height === b.height) {
-      for (let p = 0; p < rgb.length; p += 3) {
-        if (rgb[p] !== b.rgb[p] || rgb[p + 1] !== b.rgb[p + 1] || rgb[p + 2] !== b.rgb[p + 2]) {
-          if (first < 0) first = p / 3;
-          differ += 1;
-        }
-      }
-    }
-    check(a.key === b.key && a.time_ms === b.time_ms && a.width === b.width && a.height === b.height && differ === 0,
+    const { differ, first } = pixelsDiffer(a, b);
+    check(a.key === b.key && (!sameTime || a.time_ms === b.time_ms) && differ === 0,
       `${what} screen ${i + 1} (${a.key} at ${a.time_ms} ms, native ${b.key} at ${b.time_ms} ms)` +
-      (differ ? `: ${differ} pixels differ, the first at x=${first % a.width} y=${Math.floor(first / a.width)}` : ''));
+      (differ ? `: ${differ} pixels differ` + (first >= 0 ? `, the first at x=${first % a.width} y=${Math.floor(first / a.width)}` : '') : ''));
   }
 }
 
@@ -97,9 +106,13 @@ export async function magviewWalk(browser, site, magview, issue, work) {
   const keys = 'down enter pgdn down down esc up enter wait:2000 esc esc';
   const page = await browser.newPage();
   const got = await run(page, site, 'index.html', { autostart: 1, clock: 'virtual', record: 'screens', keys });
-  compareScreens('magview', got.screens, nativeScreens(magview, ['-C', issue], keys, join(work, 'magview')));
+  const native = nativeScreens(magview, ['-C', issue], keys, join(work, 'magview'));
+  compareScreens('magview', got.screens, native);
   const closing = execFileSync(magview, ['--display=none', '-C', issue, '--keys', keys], { encoding: 'utf8' });
   check(got.ended.code === 0 && got.ended.screen === closing, 'magview: exit 0 and the closing screen of the native run');
+  // What stays on the canvas: the closing screen as --png draws it (no cursor).
+  const { differ } = pixelsDiffer(await page.evaluate(() => window.kormalinta.picture()), native.closing);
+  check(differ === 0, `magview: the picture left on the page is the closing screen's of --png (${differ} pixels differ)`);
   await page.close();
 }
 

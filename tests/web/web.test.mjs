@@ -9,6 +9,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { cpSync, readFileSync, readdirSync, rmSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { fullScreen, keyboardWalk, pictureAndSound, quietPages, sharpScaling } from './user.mjs';
 import { check, finish, launch, magviewWalk, menuShown, run as runPage, twisterStages } from './checks.mjs';
 import { runDataSets } from './datasets.mjs';
 
@@ -18,6 +19,11 @@ const browser = await launch();
 const run = (page, file, query, done) => runPage(page, site, file, query, done);
 
 await magviewWalk(browser, site, magview, issue, work);
+await keyboardWalk(browser, site, magview, issue, work);
+await fullScreen(browser, site);
+await pictureAndSound(browser, site);
+await sharpScaling(browser, site);
+await quietPages(browser, site);
 
 // The music: the samples the page's player rendered over the first 20 s of
 // program time, against magview --audio with the same emulator (the

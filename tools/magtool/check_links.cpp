@@ -11,7 +11,7 @@ void Checker::CheckLinks() {
   const fs::path res2 = dir_ / "res2";
   std::error_code ec;
   if (fs::symlink_status(res2, ec).type() == fs::file_type::symlink) {
-    if (platform::ResolveDosName(".\\res2", dir_).link_leaves) {
+    if (platform::ResolveDosName(".\\res2", start_).link_leaves) {
       Fail("link-out", "res2", 0,
            "a symbolic link to " + Quote(fs::read_symlink(res2, ec).string()) +
                ", which leads out of the issue folder: the reader refuses every file in it "
@@ -29,7 +29,7 @@ void Checker::CheckLinks() {
       dos += "\\" + part.string();
       shown += "/" + part.string();
     }
-    if (platform::ResolveDosName(dos, dir_).link_leaves) {
+    if (platform::ResolveDosName(dos, start_).link_leaves) {
       Fail("link-out", shown, 0,
            "a symbolic link to " + Quote(fs::read_symlink(it->path(), ec).string()) +
                ", which leads out of the data folder: the reader refuses it (path not found)");

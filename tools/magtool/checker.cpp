@@ -60,7 +60,7 @@ std::string Checker::Shown(std::string_view name) const {
 
 platform::ResolvedName Checker::DataFile(std::string_view name) {
   const std::string dos = reader::DataFilePath(name).str();
-  platform::ResolvedName resolved = platform::ResolveDosName(dos, dir_);
+  platform::ResolvedName resolved = platform::ResolveDosName(dos, start_);
   if (!noted_.insert(dos).second) return resolved;
   // Links out are said by CheckLinks, as they are found in the folder.
   if (resolved.error == platform::kErrorAccessDenied) {

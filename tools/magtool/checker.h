@@ -32,7 +32,8 @@ struct IndexWalk;
 
 class Checker {
  public:
-  Checker(const fs::path& dir, const CheckOptions& options) : dir_(dir), options_(options) {
+  Checker(const fs::path& dir, const CheckOptions& options)
+      : dir_(dir), start_(dir), options_(options) {
     report_.directory = dir;
   }
 
@@ -113,6 +114,8 @@ class Checker {
   void CheckLineWidth(const std::string& line, int line_no, const std::string& file);
 
   fs::path dir_;
+  // Opened once: the data files checked by name are read from this folder.
+  platform::StartFolder start_;
   CheckOptions options_;
   CheckReport report_;
   std::set<std::string> noted_;  // data names already noted

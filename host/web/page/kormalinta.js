@@ -61,6 +61,9 @@
       updateButtons();
     },
     useFiles(files) { issueFiles = files; },
+    // The picture on the canvas now, at the program's size: {width, height,
+    // rgb (base64)}, as screens keeps them.
+    picture() { return screen.picture(); },
     // Draws `rgb` (width x height RGB triples) as a frame of the program (tests).
     showPicture(width, height, rgb) {
       const frame = new ImageData(width, height);
@@ -136,8 +139,7 @@
 
     // Across on the CPU: every picture row at the device width, each device
     // column the blend of the two picture columns it covers. Down on the
-    // canvas: the nearest row, then the other row of each shared device row
-    // over it by its share.
+    // canvas: the nearest row, then each shared device row made again.
     function sharp(frame) {
       const { width, height } = frame;
       const key = width + 'x' + height + '>' + device.width + 'x' + device.height;
@@ -163,15 +165,16 @@
       composed.imageSmoothingEnabled = false;
       composed.globalAlpha = 1;
       composed.drawImage(acrossCanvas, 0, 0, w, height, 0, 0, w, device.height);
+      // Each shared device row: its first picture row, then the next one
+      // over it by that one's share.
       const down = across.y;
       for (let y = 0; y < device.height; ++y) {
         const s = down.share[y];
         if (s === 256) continue;
-        // The nearest row is there; the other one goes over it by its share.
-        const nearest = Math.floor((y + 0.5) * height / device.height);
-        const other = nearest === down.first[y] ? down.first[y] + 1 : down.first[y];
-        composed.globalAlpha = (other === down.first[y] ? s : 256 - s) / 256;
-        composed.drawImage(acrossCanvas, 0, other, w, 1, 0, y, w, 1);
+        composed.globalAlpha = 1;
+        composed.drawImage(acrossCanvas, 0, down.first[y], w, 1, 0, y, w, 1);
+        composed.globalAlpha = (256 - s) / 256;
+        composed.drawImage(acrossCanvas, 0, down.first[y] + 1, w, 1, 0, y, w, 1);
       }
       composed.globalAlpha = 1;
     }
@@ -240,6 +243,14 @@
         prepare();
       },
       present,
+      picture() {
+        if (!image) return null;
+        const rgb = new Uint8Array(image.width * image.height * 3);
+        for (let i = 0, j = 0; j < rgb.length; i += 4, j += 3) rgb.set(image.data.subarray(i, i + 3), j);
+        let text = '';
+        for (let i = 0; i < rgb.length; i += 0x8000) text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+        return { width: image.width, height: image.height, rgb: btoa(text) };
+      },
       pictureWidth: () => (image ? image.width : 720),
       device: () => device,
     };

@@ -32,8 +32,9 @@ int RunFind(const std::vector<std::string>& arguments) {
     try {
       const IssueText text = ReadIssueText(issue);
       for (const Hit& hit : Find(text, words)) {
-        std::printf("%s %d:%d: %s\n", issue.string().c_str(), hit.article, hit.page,
-                    hit.line.c_str());
+        // The folder's name and the line come from the data: escaped.
+        std::printf("%s %d:%d: %s\n", platform::PrintableText(issue.string()).c_str(), hit.article,
+                    hit.page, platform::PrintableText(hit.line).c_str());
         ++found;
       }
     } catch (const ReaderStopped& e) {
