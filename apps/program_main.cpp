@@ -24,6 +24,7 @@
 #include "host/core/host_options.h"
 #include "host/core/output_file.h"
 #include "host/core/output_guard.h"
+#include "host/core/program_run.h"
 #include "host/core/snapshot_writer.h"
 #include "host/core/wav_writer.h"
 #include "host/headless/headless_host.h"
@@ -41,11 +42,6 @@ namespace apps {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The exit code of a run that could not go on for want of memory or a
-// thread (an exception no part of the program handles). No other way out
-// uses it.
-constexpr int kExitNoResources = 71;
 
 // The host for the display asked for (or chosen by what this computer has);
 // a host that cannot open says why from Start.
@@ -105,11 +101,6 @@ bool FromDesktop(host::Display display) {
 void ShowErrorBoxAtEnd(const char* program_name, const std::string& text) {
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) std::signal(sig, SIG_DFL);
   host::window::ShowErrorBox(program_name, text);
-}
-
-std::string Describe(const std::exception& e) {
-  if (dynamic_cast<const std::bad_alloc*>(&e)) return "out of memory";
-  return e.what();
 }
 
 // Says `line` on standard error after the program's name. Lines name files
@@ -214,18 +205,10 @@ platform::MachineConfig MachineFor(const host::HostOptions& options) {
   return config;
 }
 
-// The program's body until it halts, with the line for a person made better
-// by the program's own explanation.
-platform::ProgramHalt RunBody(const ProgramInfo& program, const host::HostOptions& options,
-                              const fs::path& start_directory) {
-  platform::ProgramHalt halt;
-  try {
-    halt = platform::RunUntilHalt(program.body).value_or(platform::ProgramHalt{});
-  } catch (const std::exception& e) {
-    // Ends as any other way out does: the terminal put back, the outputs
-    // written out.
-    halt = {kExitNoResources, {}, "cannot go on: " + Describe(e)};
-  }
+// The line for a person of the program's halt, made better by the
+// program's own explanation.
+void Explain(const ProgramInfo& program, const host::HostOptions& options,
+             const fs::path& start_directory, platform::ProgramHalt& halt) {
   if (program.explain) {
     std::string better = program.explain(halt, start_directory);
     if (!better.empty()) halt.detail = std::move(better);
@@ -236,15 +219,12 @@ platform::ProgramHalt RunBody(const ProgramInfo& program, const host::HostOption
                       "e.g. --keys \"") +
                   program.example_keys + "\"";
   }
-  return halt;
 }
 
 // Everything closed and written out, the lines said, and the exit code.
 int FinishRun(const char* program_name, host::Display display, const platform::ProgramHalt& halt,
               host::ProgramHost& program_host, host::SnapshotWriter& snapshots,
               host::WavWriter& audio) {
-  // Whatever way the program ended, the music stops with it.
-  music::PlayerStop();
   program_host.Finish();
   std::vector<std::string> output_errors;
   if (!audio.Close()) output_errors.push_back(audio.error());
@@ -309,11 +289,8 @@ int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
                                                                 : host::kExitNoDisplay;
   }
   const platform::MachineConfig config = MachineFor(options);
-  platform::BootMachine(config, program_host.get());
-  music::SelectEmulator(options.opl);
-  program_host->AfterBoot();
-
-  const platform::ProgramHalt halt = RunBody(program, options, config.start_directory);
+  platform::ProgramHalt halt = host::RunOnHost(*program_host, config, options.opl, program.body);
+  Explain(program, options, config.start_directory, halt);
   return FinishRun(program.name, display, halt, *program_host, snapshots, audio);
 }
 
@@ -326,11 +303,11 @@ int RunProgram(int argc, char** argv, const ProgramInfo& program) {
   try {
     return RunProgramUnguarded(argc, argv, program);
   } catch (const std::exception& e) {
-    Say(program_name, "cannot go on: " + Describe(e));
+    Say(program_name, "cannot go on: " + host::DescribeException(e));
   } catch (...) {
     std::fprintf(stderr, "%s: cannot go on\n", program_name);
   }
-  return kExitNoResources;
+  return host::kExitNoResources;
 }
 
 }  // namespace apps

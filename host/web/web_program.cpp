@@ -13,6 +13,7 @@
 #include "host/core/final_screen.h"
 #include "host/core/host_options.h"
 #include "host/core/key_script.h"
+#include "host/core/program_run.h"
 #include "host/core/snapshot_sink.h"
 #include "host/live/live_host.h"
 #include "host/render/picture.h"
@@ -63,9 +64,6 @@ struct PageRun {
   PageSound* sound = nullptr;
 };
 PageRun g_run;
-
-// As natively: the program could not go on for want of memory or the like.
-constexpr int kExitNoResources = 71;
 
 // Takes the web host's own options out of `args`; false with a message for
 // one that is not sound.
@@ -161,19 +159,7 @@ int RunWebProgram(int argc, char** argv, const char* program_name, ProgramBody b
   // The page writes the program's own file there (no resources packed behind it).
   machine.executable = "/program/" + std::string(program_name) + ".exe";
   if (options.heap_bytes) machine.heap_bytes = *options.heap_bytes;
-  platform::BootMachine(machine, &web_host);
-  music::SelectEmulator(options.opl);
-  web_host.AfterBoot();
-
-  platform::ProgramHalt halt;
-  try {
-    halt = platform::RunUntilHalt(body).value_or(platform::ProgramHalt{});
-  } catch (const std::exception& e) {
-    // Out of memory and the like: the end is shown as any other.
-    halt = {kExitNoResources, {}, std::string("cannot go on: ") + e.what()};
-  }
-  // Whatever way the program ended, the music stops with it.
-  music::PlayerStop();
+  const platform::ProgramHalt halt = RunOnHost(web_host, machine, options.opl, body);
   // The closing screen stays on the page.
   web_host.Present();
   web_host.Finish();
