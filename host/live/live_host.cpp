@@ -107,12 +107,7 @@ std::uint64_t LiveHost::NowMicros() {
 }
 
 void LiveHost::Feed(std::uint64_t now_us) {
-  // The script types as the buffer has room: none of its keys is lost.
-  while (next_key_ < config_.keys.size() && config_.keys[next_key_].at_us <= now_us &&
-         !platform::Keyboard().Full()) {
-    platform::Keyboard().Push(config_.keys[next_key_].key);
-    ++next_key_;
-  }
+  FeedScript(config_.keys, next_key_, now_us);
 }
 
 void LiveHost::Service(std::uint64_t now_us) {
