@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The layers' arrows, held: every #include "DIR/..." in a layer's files
+# names a layer it may use (apps -> reader/vga/twister -> platform <- host;
+# music beside platform), and no layer below apps includes a header of SDL
+# or of the terminal library. Only the tests (*_test.cpp) may also include
+# tests/. Prints each include across a forbidden arrow; exit 1 if any.
+#   check_layers.sh SOURCE_DIR
+set -euo pipefail
+cd "$1"
+declare -A may=(
+  [platform]="platform"
+  [music]="music platform"
+  [vga]="vga platform music"
+  [reader]="reader vga platform music"
+  [twister]="twister vga platform music"
+  [host]="host platform music"
+  [apps]="apps host platform music reader vga twister kormalinta"
+)
+# The files of the layers: those git tracks, or every file outside git.
+files() {
+  git ls-files "${!may[@]}" 2>/dev/null || find "${!may[@]}" -type f
+}
+# One line "FILE:LINE:TEXT" for every #include of a layer's .cpp and .h.
+files | grep -E '\.(cpp|h)$' | xargs grep -nHE '^[[:space:]]*#[[:space:]]*include' |
+  awk -v rules="$(for l in "${!may[@]}"; do echo "$l ${may[$l]}"; done)" '
+    BEGIN {
+      n = split(rules, lines, "\n")
+      for (i = 1; i <= n; ++i) { split(lines[i], w, " "); may[w[1]] = " " substr(lines[i], length(w[1]) + 2) " " }
+    }
+    {
+      file = $0; sub(/:.*/, "", file)
+      rest = substr($0, length(file) + 2); line = rest; sub(/:.*/, "", line)
+      text = substr(rest, length(line) + 2)
+      layer = file; sub(/\/.*/, "", layer)
+      allowed = may[layer]
+      if (file ~ /_test\.cpp$/) allowed = allowed "tests "
+      ++checked
+      if (match(text, /"[^"\/]+\//)) {
+        to = substr(text, RSTART + 1, RLENGTH - 2)
+        if (index(allowed, " " to " ") == 0) {
+          print file ":" line ": " layer " includes " to "/ (it may include only:" substr(allowed, 1, length(allowed) - 1) ")"
+          ++broken
+        }
+      } else if (layer != "apps" && layer != "host" && text ~ /<(SDL|term\.h|curses\.h|ncurses)/) {
+        print file ":" line ": " layer " includes a host library'"'"'s header: " text
+        ++broken
+      }
+    }
+    END {
+      print "layers: " checked + 0 " includes, " broken + 0 " across a forbidden arrow"
+      exit broken > 0
+    }'

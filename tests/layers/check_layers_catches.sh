@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# check_layers.sh fails on an include across a forbidden arrow: a scratch
+# copy of the layers, one forbidden include added at a time, must fail and
+# name it; the copy as it is must pass. Skipped (77) outside a git checkout.
+#   check_layers_catches.sh SOURCE_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$1"
+tracked=$(git ls-files platform music vga reader twister host apps 2>/dev/null) || {
+  echo "not a git checkout"
+  exit 77
+}
+tar -cf - -T - <<<"$tracked" | tar -xf - -C "$scratch"
+failures=0
+"$here/check_layers.sh" "$scratch" >/dev/null || { echo "FAIL: the copy as it is fails"; failures=1; }
+# file | the line added
+cases=(
+  'reader/program_flow.cpp|#include "host/core/host_options.h"'
+  'platform/pc.h|#include "music/resident_player.h"'
+  'vga/pcx_picture.cpp|#include "reader/magazine_index.h"'
+  'host/core/key_script.cpp|#include "reader/program_flow.h"'
+  'twister/twister_renderer.cpp|#include <SDL2/SDL.h>'
+  'music/hsc_replayer.cpp|#include "tests/support/process.h"'
+)
+for c in "${cases[@]}"; do
+  file=${c%%|*} line=${c#*|}
+  cp "$scratch/$file" "$scratch/$file.orig"
+  echo "$line" >>"$scratch/$file"
+  if out=$("$here/check_layers.sh" "$scratch" 2>&1) || ! grep -q "^$file:[0-9]*: " <<<"$out"; then
+    echo "FAIL: $file with $line: not refused ($out)"
+    failures=$((failures + 1))
+  else
+    echo "ok: $(grep "^$file:" <<<"$out")"
+  fi
+  mv "$scratch/$file.orig" "$scratch/$file"
+done
+((failures == 0))
