@@ -17,7 +17,7 @@ enum class OplEmulator {
   kNuked,     // Nuked OPL3: cycle-accurate, the default
   kDosBox,    // DOSBox's OPL emulator
   kMame,      // MAME's YM3812 (fmopl)
-  kPortable,  // our own (music/portable_opl2.h): the only one in the web build
+  kPortable,  // our own (music/portable_opl2.h)
 };
 
 inline constexpr OplEmulator kDefaultOplEmulator = OplEmulator::kNuked;
