@@ -415,7 +415,7 @@ std::string FontAsCppSource(const Bytes& font, const std::string& function,
     s << "\n";
   }
   s << "}};\n// clang-format on\n\n}  // namespace\n\n"
-    << "const std::array<std::uint8_t, 256 * 16>& " << name << "() { return kFont; }\n";
+    << "const std::array<std::uint8_t, 256 * 16>& " << name << "() {\n  return kFont;\n}\n";
   if (!ns.empty()) s << "\n}  // namespace " << ns << "\n";
   return s.str();
 }

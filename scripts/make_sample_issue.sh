@@ -2,11 +2,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Rebuilds the sample issues, examples/issueN/res2/, from their sources in
 # examples/issueN-src/ with `magtool build`, which then checks each as
-# `magtool check` does. The font (tools/make_fonts.sh), the music modules
-# (tools/make_music.cpp) and the second issue's picture source
-# (tools/make_intro.cpp) are made apart and left as they are.
+# `magtool check` does. The font (scripts/make_fonts.sh), the music modules
+# (examples/make_music.cpp) and the second issue's picture source
+# (examples/make_intro.cpp) are made apart and left as they are.
 #
-# Usage: tools/make_sample_issue.sh
+# Usage: scripts/make_sample_issue.sh
 # The tool is $MAGTOOL if set, else build/tools/magtool/magtool (built first).
 set -eu
 
