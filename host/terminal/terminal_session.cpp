@@ -229,7 +229,9 @@ bool TerminalSession::Open(int in_fd, int out_fd, const TerminalInfo& info, std:
   out_fd_ = out_fd;
 
   raw_ = RawMode(saved_);
-  enter_ = info.enter_screen + info.hide_cursor + info.clear;
+  // enacs after smcup: entering the alternate screen may reset the sets.
+  enter_ = info.enter_screen + (info.enter_acs.empty() ? "" : info.enable_acs) + info.hide_cursor +
+           info.clear;
   leave_ = LeaveString(info);
   CatchSignals();
   ::tcsetattr(in_fd_, TCSADRAIN, &raw_);
