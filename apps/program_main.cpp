@@ -28,6 +28,7 @@
 #include "host/core/snapshot_writer.h"
 #include "host/core/wav_writer.h"
 #include "host/headless/headless_host.h"
+#include "host/terminal/character_set.h"
 #include "host/terminal/terminal_host.h"
 #include "host/window/error_box.h"
 #include "host/window/window_host.h"
@@ -232,7 +233,8 @@ int FinishRun(const char* program_name, host::Display display, const platform::P
   snapshots.Write(host::SnapshotEvent::kExit, program_host.NowMicros(), {}, halt.exit_code);
   if (!snapshots.Finish()) output_errors.push_back(snapshots.error());
 
-  std::fputs(host::FinalScreenText(platform::Vga()).c_str(), stdout);
+  std::fputs(host::FinalScreenText(platform::Vga(), host::terminal::AppendInLocale()).c_str(),
+             stdout);
   std::string stdout_error;
   if (!host::CloseStandardOutput(&stdout_error)) output_errors.push_back(stdout_error);
   if (!halt.report.empty()) std::fprintf(stderr, "%s\n", halt.report.c_str());

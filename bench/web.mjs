@@ -93,50 +93,102 @@ const url = (file, query) => pathToFileURL(join(site, file)).href + '?' + new UR
   figure('navigation to the click-to-start screen (median of 5)', ready[2].toFixed(0), 'ms');
 }
 
-// CPU of the page in the menu over 10 s (the music playing, and muted),
-// from the browser's own task accounting.
-for (const [what, query] of [['music playing', {}], ['muted', { mute: 1 }]]) {
+// The first screen after the click that starts the program (with the
+// sound: the audio context and its worklet open first, and the first frame
+// waits for the audio path's latency), and how far apart program time 0
+// leaves the page in the picture and in the sound (the audio context's
+// output timestamps), 5 runs each.
+{
+  const first = [], offsets = [];
+  for (let i = 0; i < 5; ++i) {
+    const page = await browser.newPage();
+    await page.goto(url('index.html', {}));
+    await page.waitForFunction(() => window.kormalinta.ready === true);
+    await page.evaluate(() => document.getElementById('stage').addEventListener('pointerdown', e => { window.clickedAt = e.timeStamp; }, true));
+    await page.click('#stage');
+    await page.waitForFunction(() => window.kormalinta.sync && window.kormalinta.sync.offsetMs !== null, null, { timeout: 10000 });
+    const got = await page.evaluate(() => ({ first: window.kormalinta.firstFrameMs - window.clickedAt, offset: window.kormalinta.sync.offsetMs }));
+    first.push(got.first);
+    offsets.push(got.offset);
+    await page.close();
+  }
+  first.sort((a, b) => a - b);
+  const worst = Math.max(...offsets.map(Math.abs));
+  figure('first screen after the click (median of 5, with sound)', first[2].toFixed(0), 'ms');
+  figure('picture to sound, page (5 runs: sample 0 after the first frame)', offsets.map(o => o.toFixed(1)).join(' '), 'ms',
+    'within 20 ms', worst <= 20);
+  figure('picture to sound, window host', 'not measured', '(SDL2 gives no output timestamp)');
+}
+
+// CPU of the page in the menu over 10 s, from the browser's own task
+// accounting: the music playing, muted from the start, muted by the Mute
+// button after the intro, and a blank page for comparison.
+const metric = async cdp => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map(m => [m.name, m.value]));
+const blank = await (async () => {
+  const page = await browser.newPage();
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable');
+  await page.goto('data:text/html,<title>blank</title>');
+  await page.waitForTimeout(1000);
+  const before = await metric(cdp);
+  await page.waitForTimeout(10000);
+  const after = await metric(cdp);
+  await page.close();
+  return (after.TaskDuration - before.TaskDuration) / (after.Timestamp - before.Timestamp) * 100;
+})();
+figure('blank page CPU over 10 s', blank.toFixed(2), '% of a core');
+for (const [what, query] of [['music playing', {}], ['muted from the start', { mute: 1 }], ['after Mute', {}]]) {
   const page = await browser.newPage();
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('Performance.enable');
   await page.goto(url('index.html', { autostart: 1, ...query }));
   await page.waitForTimeout(9500);  // the intro is over: the menu waits for a key
-  const metric = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map(m => [m.name, m.value]));
-  const before = await metric();
+  if (what === 'after Mute') {
+    await page.click('#mute');
+    await page.waitForTimeout(500);
+  }
+  const before = await metric(cdp);
   const frames = await page.evaluate(() => window.kormalinta.frames);
   await page.waitForTimeout(10000);
-  const after = await metric();
+  const after = await metric(cdp);
   const framesAfter = await page.evaluate(() => window.kormalinta.frames);
   const share = (after.TaskDuration - before.TaskDuration) / (after.Timestamp - before.Timestamp) * 100;
-  figure(`page CPU in the menu over 10 s, ${what}`, share.toFixed(2), '% of a core', what === 'muted' ? '~0' : undefined, share < 1);
+  const muted = what !== 'music playing';
+  figure(`page CPU in the menu over 10 s, ${what}`, share.toFixed(2), '% of a core',
+    muted ? 'as a blank page' : undefined, share <= blank + 0.02);
   figure(`frames drawn in the menu over 10 s, ${what}`, framesAfter - frames, 'frames');
   await page.close();
 }
 
-// The player's x real time: 60 s of music (and the 8.6 s before the menu,
-// the 6 s of the ending) on the virtual clock in WebAssembly, and natively
-// with --audio, both with the portable emulator.
+// The player's x real time: the whole run of `wait:60000 esc` (the menu
+// waits until 60 s of program time, then the ending) on the virtual clock in
+// WebAssembly, and natively with --audio, with each emulator of the page.
+// The run's program time is the length of the native WAV (one sample per
+// 1/49716 s from program time 0 to the end).
 {
   const keys = 'wait:60000 esc';
-  const page = await browser.newPage();
-  await page.goto(url('index.html', { clock: 'virtual', keys }));
-  await page.waitForFunction(() => window.kormalinta.ready === true);
-  const wall = await page.evaluate(() => new Promise(resolve => {
-    const t0 = performance.now();
-    window.kormalinta.start();
-    const poll = () => window.kormalinta.ended ? resolve(performance.now() - t0) : setTimeout(poll, 5);
-    poll();
-  }));
-  const program = 74.6;
-  figure('player in WebAssembly (portable OPL2, virtual clock)', (program / (wall / 1000)).toFixed(1), 'x real time', 'at least 10x', program / (wall / 1000) >= 10);
-  await page.close();
-  for (const opl of ['portable', 'nuked']) {
+  for (const opl of ['nuked', 'portable']) {
     const work = mkdtempSync(join(tmpdir(), 'web-bench-'));
+    const wav = join(work, 'a.wav');
     const t0 = process.hrtime.bigint();
-    execFileSync(magview, ['--display=none', '-C', issue, '--keys', keys, '--opl=' + opl, '--audio', join(work, 'a.wav')], { stdio: 'ignore' });
+    execFileSync(magview, ['--display=none', '-C', issue, '--keys', keys, '--opl=' + opl, '--audio', wav], { stdio: 'ignore' });
     const s = Number(process.hrtime.bigint() - t0) / 1e9;
-    figure(`player natively (${opl} OPL2, --audio)`, (program / s).toFixed(1), 'x real time');
+    const program = (statSync(wav).size - 44) / 2 / 49716;
     rmSync(work, { recursive: true, force: true });
+    const page = await browser.newPage();
+    await page.goto(url('index.html', { clock: 'virtual', keys, opl }));
+    await page.waitForFunction(() => window.kormalinta.ready === true);
+    const wall = await page.evaluate(() => new Promise(resolve => {
+      const t0 = performance.now();
+      window.kormalinta.start();
+      const poll = () => window.kormalinta.ended ? resolve(performance.now() - t0) : setTimeout(poll, 5);
+      poll();
+    }));
+    await page.close();
+    const speed = program / (wall / 1000);
+    figure(`player in WebAssembly (${opl} OPL2, virtual clock, ${program.toFixed(1)} s)`, speed.toFixed(1), 'x real time',
+      opl === 'nuked' ? 'at least 20x' : 'at least 10x', speed >= (opl === 'nuked' ? 20 : 10));
+    figure(`player natively (${opl} OPL2, --audio)`, (program / s).toFixed(1), 'x real time');
   }
 }
 await browser.close();

@@ -23,7 +23,7 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-std::string FinalScreenText(const platform::VgaState& vga) {
+std::string FinalScreenText(const platform::VgaState& vga, const AppendCharacter& append) {
   if (vga.mode == platform::kModeGraphics) return {};
   std::string text;
   std::size_t kept = 0;  // length of text up to the last non-empty row
@@ -35,7 +35,7 @@ std::string FinalScreenText(const platform::VgaState& vga) {
     }
     for (int col = 1; col <= last; ++col) {
       std::uint8_t c = vga.text[platform::TextCellOffset(col, row)];
-      AppendUtf8(text, c == 0 ? U' ' : platform::Cp437ToUnicode(c));
+      append(text, c == 0 ? U' ' : platform::Cp437ToUnicode(c));
     }
     if (last > 0) kept = text.size() + 1;
     text.push_back('\n');

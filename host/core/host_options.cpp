@@ -59,8 +59,14 @@ class Parser {
     return false;
   }
 
-  // One word: an option (`--name=value` splits at '='), else the folder.
+  // One word: an option (`--name=value` splits at '='), else the folder;
+  // after `--` every word is the folder (one named "-x", say).
   bool Word(std::string_view arg) {
+    if (options_ended_) return TakeFolder(arg, arg);
+    if (arg == "--") {
+      options_ended_ = true;
+      return true;
+    }
     name_ = arg;
     value_ = {};
     has_value_ = false;
@@ -277,6 +283,7 @@ class Parser {
   bool reads_folder_;
   ParsedOptions parsed_;
   bool folder_given_ = false;
+  bool options_ended_ = false;
   int i_ = 1;
   std::string_view name_, value_;
   bool has_value_ = false;

@@ -107,6 +107,11 @@ TEST(HostOptions, TheIssueFolderAloneIsDashC) {
   ASSERT_TRUE(parsed.error.empty()) << parsed.error;
   EXPECT_EQ(parsed.options.start_directory, "examples/issue1");
   EXPECT_TRUE(Parse({"--version"}).options.version);
+  // `--` ends the options: a folder whose name starts with '-'.
+  parsed = Parse({"--mute", "--", "--display=none"});
+  ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+  EXPECT_EQ(parsed.options.start_directory, "--display=none");
+  EXPECT_TRUE(parsed.options.mute);
 
   struct Case {
     std::vector<const char*> args;
@@ -115,6 +120,7 @@ TEST(HostOptions, TheIssueFolderAloneIsDashC) {
   } cases[] = {
       {{"a", "b"}, true, "one issue folder only, not \"a\" and \"b\""},
       {{"-C", "a", "b"}, true, "\"b\""},
+      {{"--", "a", "-b"}, true, "\"-b\""},
       {{"somewhere"}, false, "reads no folder, so \"somewhere\" has no use"},
       {{"-C", "somewhere"}, false, "reads no folder, so \"-C\" has no use"},
   };

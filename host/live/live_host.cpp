@@ -46,7 +46,27 @@ std::int64_t LiveHost::Nanos() const {
 void LiveHost::AfterBoot() {
   origin_ns_ = Nanos();
   clock_started_ = true;
+  if (config_.go_to) walk_.emplace(*config_.go_to);
   Feed(NowMicros());
+}
+
+void LiveHost::WalkWait(std::uint64_t until_us, bool for_key) {
+  HaltOnEndSignal();
+  if (!for_key) {
+    platform::RunTimerUntil(until_us);
+    walk_us_ = std::max(walk_us_, until_us);
+    return;
+  }
+  if (!platform::Keyboard().Empty()) return;
+  if (std::optional<platform::KeyEntry> key = walk_->NextKey()) {
+    platform::Keyboard().Push(*key);
+    return;
+  }
+  // There: real time goes on from the moment reached, and the page is shown.
+  if (!walk_->note().empty()) std::fprintf(stderr, "magview: %s\n", walk_->note().c_str());
+  origin_ns_ = Nanos() - static_cast<std::int64_t>(walk_us_) * 1000;
+  keys_from_us_ = walk_us_;
+  display_->Show(platform::ShownFrame(), walk_us_);
 }
 
 void LiveHost::OpenAudio() {
@@ -100,19 +120,16 @@ void LiveHost::Finish() {
 }
 
 std::uint64_t LiveHost::NowMicros() {
-  if (config_.clock) return config_.clock();
+  if (Walking()) return walk_us_;
+  if (config_.clock) return config_.clock() + keys_from_us_;
   if (!clock_started_) return 0;
   const std::int64_t elapsed = Nanos() - origin_ns_;
   return elapsed <= 0 ? 0 : static_cast<std::uint64_t>(elapsed / 1000);
 }
 
 void LiveHost::Feed(std::uint64_t now_us) {
-  // The script types as the buffer has room: none of its keys is lost.
-  while (next_key_ < config_.keys.size() && config_.keys[next_key_].at_us <= now_us &&
-         !platform::Keyboard().Full()) {
-    platform::Keyboard().Push(config_.keys[next_key_].key);
-    ++next_key_;
-  }
+  if (Walking()) return;
+  FeedScript(config_.keys, next_key_, now_us, keys_from_us_);
 }
 
 void LiveHost::Service(std::uint64_t now_us) {
@@ -131,7 +148,7 @@ std::uint64_t LiveHost::NextDue(std::uint64_t now_us, std::uint64_t until_us) co
   // A script key waiting for room in the buffer comes when the program reads
   // one (KeyTaken), not on a timer.
   if (next_key_ < config_.keys.size() && !platform::Keyboard().Full()) {
-    next = std::min(next, config_.keys[next_key_].at_us);
+    next = std::min(next, config_.keys[next_key_].at_us + keys_from_us_);
   }
   if (next_snapshot_ < config_.snapshot_at_us.size()) {
     next = std::min(next, config_.snapshot_at_us[next_snapshot_]);
@@ -168,6 +185,10 @@ void LiveHost::Handle(const InputEvent& event, bool for_key) {
 }
 
 void LiveHost::Wait(std::uint64_t until_us, bool for_key) {
+  if (Walking()) {
+    WalkWait(until_us, for_key);
+    if (Walking() || !platform::Keyboard().Empty()) return;
+  }
   HaltOnEndSignal();
   // A frame drawn before a wait (a fade step before its delay) is shown now.
   if (platform::ScreenChangedSincePresent()) Present();
@@ -203,6 +224,7 @@ void LiveHost::Present() {
   HaltOnEndSignal();
   if (!platform::ScreenChangedSincePresent()) return;
   platform::MarkPresented();
+  if (Walking()) return;  // nothing is shown on the way
   display_->Show(platform::ShownFrame(), NowMicros());
 }
 
@@ -211,7 +233,11 @@ void LiveHost::Busy() {
 }
 
 void LiveHost::ScheduleKeys(std::vector<ScriptedKey> keys) {
-  for (ScriptedKey& key : keys) config_.keys.push_back(std::move(key));
+  for (ScriptedKey& key : keys) {
+    // The script's times count from where a --goto walk ended.
+    key.at_us -= std::min(key.at_us, keys_from_us_);
+    config_.keys.push_back(std::move(key));
+  }
   std::stable_sort(config_.keys.begin() + static_cast<std::ptrdiff_t>(next_key_),
                    config_.keys.end(),
                    [](const ScriptedKey& a, const ScriptedKey& b) { return a.at_us < b.at_us; });
@@ -220,6 +246,7 @@ void LiveHost::ScheduleKeys(std::vector<ScriptedKey> keys) {
 void LiveHost::KeyTaken(const platform::KeyEntry& key) {
   HaltOnEndSignal();
   const std::uint64_t now = NowMicros();
+  if (Walking()) return;
   snapshots_.Write(SnapshotEvent::kKey, now, key.name);
   Feed(now);
 }

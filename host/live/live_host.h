@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/core/goto_walk.h"
 #include "host/core/key_script.h"
 #include "host/core/program_host.h"
 #include "host/core/snapshot_sink.h"
@@ -71,6 +73,10 @@ struct LiveHostConfig {
   std::function<std::uint64_t()> clock;
   // The real clock in nanoseconds; empty: std::chrono::steady_clock.
   std::function<std::int64_t()> steady_nanos;
+  // --goto: the deep start (host/core/goto_walk.h), run on a virtual clock
+  // before anything is shown or sounds; real time goes on from the moment
+  // it reached, and the script's keys count their times from there.
+  std::optional<GotoTarget> go_to;
 };
 
 class LiveHost : public ProgramHost {
@@ -111,6 +117,10 @@ class LiveHost : public ProgramHost {
   bool DeviceOpen() const;
   // The sound off (the music plays on unheard) or on again.
   void ToggleMute();
+  bool Walking() const { return walk_ && !walk_->done(); }
+  // A wait while the walk is on: the virtual clock moves to `until_us`, or
+  // the walk types its next key; when it has none left the walk ends here.
+  void WalkWait(std::uint64_t until_us, bool for_key);
 
   std::unique_ptr<LiveDisplay> display_;
   LiveHostConfig config_;
@@ -127,6 +137,9 @@ class LiveHost : public ProgramHost {
   bool clock_started_ = false;
   std::int64_t origin_ns_ = 0;  // real clock at program start
   std::vector<InputEvent> events_;
+  std::optional<GotoWalk> walk_;
+  std::uint64_t walk_us_ = 0;       // program time while the walk is on
+  std::uint64_t keys_from_us_ = 0;  // the script's keys count from here
 };
 
 }  // namespace host::live

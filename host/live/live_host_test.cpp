@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "host/core/end_signals.h"
@@ -114,7 +115,8 @@ class LiveHostTest : public ::testing::Test {
   // Boots the PC on a live host with `script` and the fake display; with
   // `sound_device`, not muted.
   void Boot(const std::string& script = {}, bool sound = true,
-            std::unique_ptr<FakeSound> sound_device = nullptr) {
+            std::unique_ptr<FakeSound> sound_device = nullptr,
+            std::optional<GotoTarget> go_to = std::nullopt) {
     auto display = std::make_unique<FakeDisplay>(&now_);
     display_ = display.get();
     sound_ = sound_device.get();
@@ -123,6 +125,7 @@ class LiveHostTest : public ::testing::Test {
     config.mute = sound_ == nullptr;
     config.sound = sound;
     config.clock = [this] { return now_; };
+    config.go_to = go_to;
     host_ = std::make_unique<LiveHost>(std::move(display), std::move(sound_device),
                                        std::move(config), snapshots_);
     std::string error;
@@ -138,6 +141,53 @@ class LiveHostTest : public ::testing::Test {
   FakeSound* sound_ = nullptr;
   std::unique_ptr<LiveHost> host_;
 };
+
+// A reader in miniature, drawn as three characters: a menu of three entries
+// (Down and Up wrap round) and articles of two pages (Down stops at the last),
+// until a key 'x'; what it shows then. The intro is a 6-second wait.
+std::string RunMiniReader() {
+  auto draw = [](char what, int first, int second) {
+    platform::Vga().text[0] = static_cast<std::uint8_t>(what);
+    platform::Vga().text[2] = static_cast<std::uint8_t>('0' + first);
+    platform::Vga().text[4] = static_cast<std::uint8_t>('0' + second);
+  };
+  platform::console::Delay(6000);
+  int entry = 1, page = 1;
+  draw('M', entry, 0);
+  for (std::uint8_t key = 0; (key = platform::console::ReadKey()) != 13;) {
+    const std::uint8_t scan = key == 0 ? platform::console::ReadKey() : 0;
+    if (scan == 0x50) entry = entry % 3 + 1;
+    if (scan == 0x48) entry = entry == 1 ? 3 : entry - 1;
+    draw('M', entry, 0);
+  }
+  draw('A', entry, page);
+  for (std::uint8_t key = 0; (key = platform::console::ReadKey()) != 'x';) {
+    if (key == 0 && platform::console::ReadKey() == 0x50) page = std::min(2, page + 1);
+    draw('A', entry, page);
+  }
+  const auto& text = platform::Vga().text;
+  return std::string{static_cast<char>(text[0]), static_cast<char>(text[2]),
+                     static_cast<char>(text[4])};
+}
+
+TEST_F(LiveHostTest, TheDeepStartWalksOnAVirtualClockAndShowsWhereItArrives) {
+  const struct {
+    GotoTarget go_to;
+    const char* reached;
+  } cases[] = {{{2, 2}, "A22"}, {{5, 1}, "A31"}, {{1, 7}, "A12"}};
+  for (const auto& c : cases) {
+    now_ = 0;
+    Boot("wait:50 x", false, nullptr, c.go_to);
+    const std::string reached = RunMiniReader();
+    EXPECT_EQ(reached, c.reached);
+    // The walk took no time of the display's clock, showed one frame (the
+    // page it reached), and the script's key came 50 ms after it.
+    EXPECT_EQ(now_, 50000u) << c.reached;
+    EXPECT_EQ(display_->shows, 1) << c.reached;
+    EXPECT_GE(host_->NowMicros(), 6050000u) << c.reached;
+    host_->Finish();
+  }
+}
 
 TEST_F(LiveHostTest, TheSoundDeviceOpensAtTheFirstWaitAndRunsTheTicks) {
   Boot({}, true, std::make_unique<FakeSound>());

@@ -6,6 +6,7 @@
 #include <locale.h>
 
 #include <cstring>
+#include <memory>
 
 #include "host/core/final_screen.h"
 
@@ -114,6 +115,15 @@ void CharacterSet::Append(char32_t ch, bool& in_acs, std::string& out) {
     in_acs = glyph.acs;
   }
   out += glyph.bytes;
+}
+
+AppendCharacter AppendInLocale() {
+  auto charset = std::make_shared<CharacterSet>(LocaleCodeset(), "", "", "");
+  if (charset->utf8()) return AppendUtf8;
+  return [charset](std::string& out, char32_t ch) {
+    bool in_acs = false;
+    charset->Append(ch, in_acs, out);
+  };
 }
 
 std::string LocaleCodeset() {

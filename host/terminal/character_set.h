@@ -8,6 +8,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "host/core/final_screen.h"
+
 namespace host::terminal {
 
 class CharacterSet {
@@ -41,6 +43,15 @@ class CharacterSet {
   std::unordered_map<char, char> acs_;  // VT100 line-drawing character -> the terminal's
   std::unordered_map<char32_t, Glyph> glyphs_;
 };
+
+// Text for standard output (the final screen) in the locale's character
+// set: as is in UTF-8; otherwise through iconv, else the nearest ASCII (no
+// line-drawing set: the output may be a file or a pipe). A C locale's user
+// gets ASCII rather than code page 437's own bytes: ASCII reads the same in
+// every terminal and tool, where bytes above 127 are invalid UTF-8 in most
+// terminals and "binary" to grep in that locale; a code page 437 locale
+// (codeset IBM437) gets those bytes through iconv.
+AppendCharacter AppendInLocale();
 
 // The codeset of the user's locale (LC_ALL, LC_CTYPE, LANG), "UTF-8" for
 // UTF-8 locales; "ANSI_X3.4-1968" (ASCII) for C and for unknown locales.

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "platform/vga_state.h"
+
 namespace host::terminal {
 namespace {
 
@@ -46,6 +50,28 @@ TEST(CharacterSetTest, ATerminalWithoutALineDrawingSetGetsASCII) {
   EXPECT_EQ(Written(set, U"╔═╗│┼░"), "+=+|+:");
   EXPECT_FALSE(set.has_half_blocks());
   EXPECT_TRUE(CharacterSet().has_half_blocks());
+}
+
+// The final screen on standard output: UTF-8 in a UTF-8 locale, ASCII in
+// the C locale (no line-drawing set: it may be a file).
+TEST(CharacterSetTest, TheFinalScreenIsInTheLocalesCharacterSet) {
+  platform::VgaState vga;
+  const std::string_view row = "M\xA3sica \xC9\xCD\xBB \xFA\xFA";
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    vga.text[platform::TextCellOffset(static_cast<int>(i) + 1, 1)] =
+        static_cast<std::uint8_t>(row[i]);
+  }
+  const char* saved = std::getenv("LC_ALL");
+  const std::string before = saved ? saved : "";
+  ::setenv("LC_ALL", "C", 1);
+  EXPECT_EQ(FinalScreenText(vga, AppendInLocale()), "Musica +=+ ..\n");
+  ::setenv("LC_ALL", "C.UTF-8", 1);
+  EXPECT_EQ(FinalScreenText(vga, AppendInLocale()), "Música ╔═╗ ··\n");
+  if (saved) {
+    ::setenv("LC_ALL", before.c_str(), 1);
+  } else {
+    ::unsetenv("LC_ALL");
+  }
 }
 
 }  // namespace

@@ -235,10 +235,21 @@ std::size_t DecodeSequence(std::string_view in, std::vector<DecodedKey>& out) {
 std::size_t DecodeEscape(std::string_view in, std::vector<DecodedKey>& out) {
   if (in.size() < 2) return 0;
   const std::uint8_t second = Byte(in, 1);
-  if (second == '_') {
-    // An application program command (a graphics reply): up to ST.
+  // An application program command (a graphics reply), or a device control
+  // string that answers a query (DCS 0/1 + r, 0/1 $ r): up to ST. Esc P
+  // alone, or followed by anything else, is Alt+Shift+P.
+  const bool answer = second == 'P' && in.size() >= 4 && (in[2] == '0' || in[2] == '1') &&
+                      (in[3] == '+' || in[3] == '$');
+  if (second == '_' || answer) {
     const std::size_t end = in.find("\x1b\\", 2);
     return end == std::string_view::npos ? 0 : end + 2;
+  }
+  // An operating system command's answer (a palette colour): up to ST or
+  // BEL. Esc ] followed by anything else is Alt+].
+  if (second == ']' && in.size() >= 3 && in[2] >= '0' && in[2] <= '9') {
+    const std::size_t st = in.find("\x1b\\", 2), bel = in.find('\a', 2);
+    if (bel != std::string_view::npos && (st == std::string_view::npos || bel < st)) return bel + 1;
+    return st == std::string_view::npos ? 0 : st + 2;
   }
   if (second == '[' || second == 'O') return DecodeSequence(in, out);
   if (second == kEsc || second < 0x20 || second >= 0x7F) {

@@ -50,6 +50,8 @@ TEST(KeyDecoderTest, SequencesOfTheUsualTerminalsBecomeBiosKeys) {
       {"\x1b[<64;10;5M\x1b[<65;1;1M\x1b[<0;3;3M\x1b[<0;3;3m", "host:view-up host:view-down"},
       {"\x1b[M`!!\x1b[Ma!!\x1b[M !!x", "host:view-up host:view-down x"},
       {"\x1b[?62;4;22c\x1b[4;400;640t\x1b[6;16;8t\x1b_Gi=31;OK\x1b\\y", "y"},
+      {"\x1bP1+r524742=38\x1b\\\x1bP0+r636f6c6f7273\x1b\\z", "z"},
+      {"\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\\x1b]4;255;rgb:0/0/0\az", "z"},
       {"\x1bOM", "enter"},
       // VT220 / Linux console / rxvt editing keys.
       {"\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~", "home ins del end pgup pgdn"},

@@ -103,6 +103,11 @@ class ScreenModel {
   std::size_t Escape(std::string_view s, std::size_t i) {
     EXPECT_LT(i + 1, s.size());
     if (i + 2 < s.size() && s[i + 1] == '(' && s[i + 2] == 'B') return i + 3;  // ASCII set
+    if (s[i + 1] == 'P' || s[i + 1] == '_' || s[i + 1] == ']') {  // a query: shows nothing
+      const std::size_t end = s.find("\x1b\\", i + 2);
+      EXPECT_NE(end, std::string_view::npos);
+      return end == std::string_view::npos ? s.size() : end + 2;
+    }
     if (i + 1 >= s.size() || s[i + 1] != '[') {
       ADD_FAILURE() << "not a CSI sequence";
       return s.size();
@@ -144,8 +149,9 @@ class ScreenModel {
       } else {
         EXPECT_EQ(param(0, 0), 12) << "unknown private mode";  // cursor blink
       }
-    } else if (final == 't') {
-      // window title stack (xterm's alternate screen strings): no effect here
+    } else if (final == 't' || final == 'c') {
+      // the window title stack (xterm's alternate screen strings), the
+      // queries (cell size, device attributes): no effect here
     } else if (space && final == 'q') {
       cursor_shape_ = param(0, 0);
     } else if (final == 'H') {

@@ -10,13 +10,13 @@ namespace host::terminal {
 namespace {
 
 // The offset of a view of `size` over `whole` that shows [first, last], or
-// the most of it from `first` (prefer_end false) or from `last`.
-int FollowAxis(int offset, int size, int whole, int first, int last, bool prefer_end) {
+// the most of it from `first`: a new page is read from its top-left.
+int FollowAxis(int offset, int size, int whole, int first, int last) {
   if (last - first + 1 <= size) {
     if (first < offset) offset = first;
     if (last >= offset + size) offset = last - size + 1;
   } else {
-    offset = prefer_end ? last - size + 1 : first;
+    offset = first;
   }
   return std::clamp(offset, 0, std::max(0, whole - size));
 }
@@ -52,9 +52,8 @@ void ScreenView::Resize(int cols, int rows, int screen_cols, int screen_rows) {
   rows_ = std::max(rows, 0);
   screen_cols_ = screen_cols;
   screen_rows_ = screen_rows;
-  // At 80x24 one row is hidden and the view alone shows it on demand;
-  // smaller, a row goes to the note.
-  note_ = rows_ >= 2 && (cols_ < screen_cols_ || rows_ < screen_rows_ - 1);
+  // Whatever is hidden (at 80x24 too), a row goes to the note.
+  note_ = rows_ >= 2 && (cols_ < screen_cols_ || rows_ < screen_rows_);
   view_cols_ = std::min(cols_, screen_cols_);
   view_rows_ = std::min(rows_ - (note_ ? 1 : 0), screen_rows_);
   Move(0, 0);
@@ -62,10 +61,8 @@ void ScreenView::Resize(int cols, int rows, int screen_cols, int screen_rows) {
 
 void ScreenView::Follow(const CellBox& changed) {
   if (changed.empty()) return;
-  top_ =
-      FollowAxis(top_, view_rows_, screen_rows_, changed.row, changed.row + changed.rows - 1, true);
-  left_ = FollowAxis(left_, view_cols_, screen_cols_, changed.col, changed.col + changed.cols - 1,
-                     false);
+  top_ = FollowAxis(top_, view_rows_, screen_rows_, changed.row, changed.row + changed.rows - 1);
+  left_ = FollowAxis(left_, view_cols_, screen_cols_, changed.col, changed.col + changed.cols - 1);
 }
 
 bool ScreenView::Move(int rows, int cols) {

@@ -2,11 +2,11 @@
 #pragma once
 // The 80x25 text screen in a terminal of any size. A larger terminal shows
 // it centred; a smaller one shows a part of it, the view: it follows the
-// cells that changed last (a change too large for it shows its last rows
-// and its first columns: the status row, the start of the lines), and the
-// host keys (Shift-arrows, the mouse wheel) move it. Below 80x24 the last
-// row of the terminal is a note that says which part is shown and how to
-// move it.
+// cells that changed last (a change too large for it shows its first rows
+// and columns: a new page is read from its top-left, as in a pager), and
+// the host keys (Shift-arrows, the mouse wheel) move it. While part is
+// hidden (80x24 too) the last row of the terminal is a note that says which
+// part is shown and how to move it.
 #include <string>
 
 #include "host/terminal/cell_grid.h"

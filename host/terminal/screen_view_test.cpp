@@ -15,16 +15,17 @@ TEST(ScreenViewTest, TheViewFollowsWhatChangedAndKeepsInTheScreen) {
   } cases[] = {
       {80, 25, {0, 0, 80, 25}, {0, 0, 80, 25}, false},   // all of it
       {100, 40, {0, 0, 80, 25}, {0, 0, 80, 25}, false},  // larger: all, centred
-      // 80x24: a whole new screen shows its last rows (the status row); a
-      // change in the first row brings the view back up.
-      {80, 24, {0, 0, 80, 25}, {0, 1, 80, 24}, false},
-      {80, 24, {5, 0, 3, 1}, {0, 0, 80, 24}, false},
-      {80, 24, {0, 10, 80, 15}, {0, 1, 80, 24}, false},
-      // 60x20: the note takes a row; too wide a change shows its start.
-      {60, 20, {0, 0, 80, 25}, {0, 6, 60, 19}, true},
+      // 80x24: the note takes a row; a whole new screen shows its first
+      // rows, a change that fits shows whole.
+      {80, 24, {0, 0, 80, 25}, {0, 0, 80, 23}, true},
+      {80, 24, {5, 0, 3, 1}, {0, 0, 80, 23}, true},
+      {80, 24, {0, 10, 80, 15}, {0, 2, 80, 23}, true},
+      // 60x20: too large a change shows its top-left.
+      {60, 20, {0, 0, 80, 25}, {0, 0, 60, 19}, true},
+      {60, 20, {0, 2, 80, 23}, {0, 2, 60, 19}, true},
       {60, 20, {65, 24, 10, 1}, {15, 6, 60, 19}, true},
       {60, 20, {70, 3, 10, 1}, {20, 0, 60, 19}, true},
-      {1, 1, {0, 0, 80, 25}, {0, 24, 1, 1}, false},  // the smallest: still a view
+      {1, 1, {0, 0, 80, 25}, {0, 0, 1, 1}, false},  // the smallest: still a view
   };
   for (const Case& c : cases) {
     ScreenView view;
@@ -46,7 +47,7 @@ TEST(ScreenViewTest, HostKeysMoveTheViewUpToTheScreensEdges) {
   EXPECT_EQ(view.Note(20), "7-25/21-80");
   // A larger terminal keeps the place as far as it can.
   view.Resize(80, 24, 80, 25);
-  EXPECT_EQ(view.shown(), (CellBox{0, 1, 80, 24}));
+  EXPECT_EQ(view.shown(), (CellBox{0, 2, 80, 23}));
   EXPECT_TRUE(view.clipped());
   view.Resize(80, 25, 80, 25);
   EXPECT_FALSE(view.clipped());

@@ -26,18 +26,11 @@ void AppendNumber(std::string& out, int value) {
   out.append(digits, end);
 }
 
-// The colours of the upper and lower half of a cell that is all blocks (a
-// blank, a full block, an upper or a lower half block, none blinking).
+// The colours of the upper and lower half of a half-block cell (none
+// blinking).
 bool Halves(const Cell& c, std::uint32_t& upper, std::uint32_t& lower) {
-  if (c.ch == U' ') {
-    upper = lower = c.bg;
-    return true;
-  }
   if (c.blink) return false;
   switch (c.ch) {
-    case U'\u2588':
-      upper = lower = c.fg;
-      return true;
     case kUpperHalf:
       upper = c.fg;
       lower = c.bg;
@@ -54,12 +47,14 @@ bool Halves(const Cell& c, std::uint32_t& upper, std::uint32_t& lower) {
 }  // namespace
 
 bool SameLook(const Cell& a, const Cell& b) {
+  // Two blanks show only their background.
+  if (IsBlank(a) && IsBlank(b)) return a.bg == b.bg;
   std::uint32_t a_upper = 0, a_lower = 0, b_upper = 0, b_lower = 0;
-  const bool a_blocks = Halves(a, a_upper, a_lower);
-  const bool b_blocks = Halves(b, b_upper, b_lower);
-  if (a_blocks || b_blocks) {
-    return a_blocks && b_blocks && a_upper == b_upper && a_lower == b_lower;
+  if (Halves(a, a_upper, a_lower) && Halves(b, b_upper, b_lower)) {
+    return a_upper == b_upper && a_lower == b_lower;
   }
+  // Anything else only when it is the same character: a full block or a
+  // letter in the background's colour looks blank but copies as what it is.
   return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg && a.blink == b.blink;
 }
 

@@ -31,6 +31,26 @@ void ExpectShows(const ScreenModel& model, const CellGrid& frame) {
   }
 }
 
+TEST(ScreenWriterTest, OnlyBlanksAndHalfBlocksCanStandForOtherCells) {
+  const Cell blank{U' ', 7, 0, false};
+  const struct {
+    Cell a, b;
+    bool alike;
+  } cases[] = {
+      {blank, Cell{U' ', 3, 0, false}, true},   // another foreground
+      {blank, Cell{U' ', 7, 1, false}, false},  // another background
+      {Cell{U'\u2580', 4, 1, false}, Cell{U'\u2584', 1, 4, false}, true},
+      {Cell{U'\u2580', 4, 1, false}, Cell{U'\u2584', 4, 1, false}, false},
+      {blank, Cell{U'\u2588', 0, 0, false}, false},  // a black block on black
+      {blank, Cell{U'x', 0, 0, false}, false},       // a black letter on black
+      {Cell{U'\u2580', 0, 0, false}, Cell{U'\u2588', 0, 0, false}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SameLook(c.a, c.b), c.alike) << std::hex << int(c.a.ch) << " " << int(c.b.ch);
+    EXPECT_EQ(SameLook(c.b, c.a), c.alike) << std::hex << int(c.b.ch) << " " << int(c.a.ch);
+  }
+}
+
 TEST(ScreenWriterTest, FramesBecomeTheBytesThatChangeOnlyWhatChanged) {
   // Each step: the cells it changes in the frame, the cursor, and the bytes
   // expected for it, in 16 colours on a 4x2 terminal.

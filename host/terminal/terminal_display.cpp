@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "host/core/end_signals.h"
+#include "host/terminal/colour_answers.h"
 #include "host/terminal/half_blocks.h"
 #include "host/terminal/text_cells.h"
 
@@ -48,6 +49,9 @@ bool TerminalDisplay::Open(std::string* error) {
              ") cannot move its cursor (use --display=none)";
     return false;
   }
+  if (!session_.Open(in_fd_, out_fd_, info_, error)) return false;
+  size_ = session_.Size();
+  QueryPictures();
   CharacterSet charset(info_.codeset, info_.enter_acs, info_.exit_acs, info_.acs_pairs);
   half_blocks_ = charset.has_half_blocks();
   writer_ =
@@ -55,21 +59,24 @@ bool TerminalDisplay::Open(std::string* error) {
                                      CursorStrings{info_.hide_cursor, info_.show_cursor,
                                                    info_.cursor_underline, info_.cursor_block},
                                      std::move(charset));
-  if (!session_.Open(in_fd_, out_fd_, info_, error)) return false;
-  size_ = session_.Size();
-  QueryPictures();
   Draw();
   return true;
 }
 
 void TerminalDisplay::QueryPictures() {
   protocol_ = PictureProtocol::kBlocks;
-  if (graphics_ == Graphics::kBlocks) return;
+  const bool colours_known = info_.colour_mode == ColourMode::kTrueColour;
+  if (graphics_ == Graphics::kBlocks && colours_known) return;
   // The cell size (XTWINOPS 16), kitty's graphics (a query that shows
-  // nothing), and the device attributes last: every terminal answers those,
-  // so once they are in, the rest came or will not come.
+  // nothing), the colours (XTGETTCAP of RGB and colors: the terminal's own
+  // word, before its terminfo entry's, which for TERM=xterm says 8), and the
+  // device attributes last: every terminal answers those, so once they are
+  // in, the rest came or will not come.
   std::string query = "\x1b[16t";
-  if (graphics_ == Graphics::kAuto) query += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+  if (graphics_ == Graphics::kAuto || graphics_ == Graphics::kKitty) {
+    query += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+  }
+  if (!colours_known) query += kColourQuery;
   query += "\x1b[c";
   if (!session_.Write(query)) return;
   std::string answers;
@@ -89,6 +96,8 @@ void TerminalDisplay::QueryPictures() {
   }
   // Keys typed meanwhile go on to the program; the answers the decoder drops.
   decoder_.Feed(answers, SteadyMicros(), keys_);
+  if (!colours_known) info_.colour_mode = ColourModeFromAnswers(answers, info_.colour_mode);
+  if (graphics_ == Graphics::kBlocks) return;
 
   int rows_px = 0, cols_px = 0;
   if (std::sscanf(answers.c_str() + std::min(answers.find("\x1b[6;"), answers.size()),
@@ -103,6 +112,10 @@ void TerminalDisplay::QueryPictures() {
     cell_width_ = 8;  // not said: a common cell
     cell_height_ = 16;
   }
+  ChooseProtocol(answers);
+}
+
+void TerminalDisplay::ChooseProtocol(const std::string& answers) {
   const std::size_t da = answers.find("\x1b[?");
   bool sixel = false;
   if (da != std::string::npos) {
@@ -113,24 +126,38 @@ void TerminalDisplay::QueryPictures() {
   const char* lc_terminal = std::getenv("LC_TERMINAL");
   const bool iterm = (program && std::string(program) == "iTerm.app") ||
                      (lc_terminal && std::string(lc_terminal) == "iTerm2");
+  const bool kitty = answers.find("\x1b_Gi=31;OK") != std::string::npos;
+  // A protocol asked for is checked against what the terminal said: one it
+  // cannot show would leave the screen blank.
+  const char* refused = nullptr;
   switch (graphics_) {
     case Graphics::kSixel:
-      protocol_ = PictureProtocol::kSixel;
+      protocol_ = sixel ? PictureProtocol::kSixel : PictureProtocol::kBlocks;
+      refused = sixel ? nullptr : "sixel";
       break;
     case Graphics::kKitty:
-      protocol_ = PictureProtocol::kKitty;
+      protocol_ = kitty ? PictureProtocol::kKitty : PictureProtocol::kBlocks;
+      refused = kitty ? nullptr : "kitty";
       break;
     case Graphics::kIterm:
-      protocol_ = PictureProtocol::kIterm;
+      protocol_ = iterm ? PictureProtocol::kIterm : PictureProtocol::kBlocks;
+      refused = iterm ? nullptr : "iterm";
       break;
     default:
-      if (answers.find("\x1b_Gi=31;OK") != std::string::npos) {
+      if (kitty) {
         protocol_ = PictureProtocol::kKitty;
       } else if (iterm) {
         protocol_ = PictureProtocol::kIterm;
       } else if (sixel) {
         protocol_ = PictureProtocol::kSixel;
       }
+  }
+  if (refused) {
+    // Standard error is kept aside while the screen is up: said after it.
+    std::fprintf(stderr,
+                 "%s: --graphics=%s: this terminal does not say it shows those pictures; half "
+                 "blocks instead\n",
+                 program_invocation_short_name, refused);
   }
 }
 

@@ -43,6 +43,9 @@ class TerminalDisplay : public live::LiveDisplay {
   // Asks the terminal (once, at Open, within a short time) for its cell size
   // in pixels and what pictures it shows; chooses the protocol.
   void QueryPictures();
+  // The picture protocol from the answers and --graphics; a protocol asked
+  // for that the answers do not confirm is said on standard error.
+  void ChooseProtocol(const std::string& answers);
   // Mode 13h as a picture; false when it does not fit (half blocks then).
   bool DrawPicture();
   void HandleSignals();

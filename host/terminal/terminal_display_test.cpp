@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/terminal/terminal_display.h"
 
+#include "host/terminal/colour_answers.h"
+
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -164,22 +166,23 @@ TEST_F(DisplayFixture, ASmallTerminalShowsAViewThatFollowsTheChangesAndMoves) {
   display_->Show(platform::Vga(), 0);
   testing::ScreenModel model(60, 20);
   model.Apply(Output());
-  // The whole screen changed: its last rows; the note says what is shown.
-  EXPECT_EQ(model.Row(18).substr(0, 6), "Status");
-  EXPECT_TRUE(model.Row(19).starts_with("Rows 7-25, cols 1-60 of 80x25; Shift+arrows move"))
+  // The whole screen changed: its top-left, as a new page is read; the note
+  // says what is shown.
+  EXPECT_EQ(model.Row(0).substr(0, 5), "Title");
+  EXPECT_TRUE(model.Row(19).starts_with("Rows 1-19, cols 1-60 of 80x25; Shift+arrows move"))
       << model.Row(19);
   EXPECT_TRUE(model.mouse());  // the wheel moves it too
-  // A change near the top brings the view there; Shift-Up moves it one row
-  // further and is no key of the program.
-  Write(1, 2, "Changed", 0x07);
+  // A change near the bottom brings the view there; Shift-Up moves it one
+  // row back and is no key of the program.
+  Write(1, 25, "Changed", 0x07);
   display_->Show(platform::Vga(), 0);
   model.Apply(Output());
-  EXPECT_EQ(model.Row(0).substr(0, 7), "Changed");
+  EXPECT_EQ(model.Row(18).substr(0, 7), "Changed");
   Type("\x1b[1;2A");
   EXPECT_TRUE(Events(3).empty());
   model.Apply(Output());
-  EXPECT_EQ(model.Row(0).substr(0, 5), "Title");
-  EXPECT_EQ(model.Row(1).substr(0, 7), "Changed");
+  EXPECT_TRUE(model.Row(19).starts_with("Rows 6-24,")) << model.Row(19);
+  EXPECT_EQ(model.Row(18).substr(0, 7), "       ");
   // Keys and Esc reach it.
   Type("a\x1b");
   std::vector<InputEvent> events = Events();
@@ -195,7 +198,7 @@ TEST_F(DisplayFixture, ASmallTerminalShowsAViewThatFollowsTheChangesAndMoves) {
   testing::ScreenModel large(80, 25);
   large.Apply(Output());
   EXPECT_EQ(large.Row(0).substr(0, 5), "Title");
-  EXPECT_EQ(large.Row(24).substr(0, 6), "Status");
+  EXPECT_EQ(large.Row(24).substr(0, 7), "Changed");
   EXPECT_FALSE(large.mouse());
 }
 
@@ -231,12 +234,20 @@ TEST_F(DisplayFixture, TheTerminalIsAskedOnceWhatPicturesItShowsAndItsAnswersAre
   struct Case {
     const char* answer;  // empty: the terminal says nothing
     const char* picture;
+    Graphics graphics = Graphics::kAuto;
   } cases[] = {
       // Sixel in the device attributes, cells of 8x16: 640x384 for the picture.
       {"\x1b[6;16;8t\x1b[?62;4;22c", "\x1bP0;1;0q\"1;1;320;200"},
       {"\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;22c", "\x1b_Ga=T,f=100"},
       {"\x1b[?1;2c", "\u2580"},  // neither: half blocks
       {"", "\u2580"},
+      // Direct colour in the terminal's own answer, whatever terminfo says.
+      {"\x1bP1+r524742=382f382f38\x1b\\\x1b[?1;2c", ";2;255;0;0m"},
+      // A protocol asked for is what the terminal shows, else half blocks.
+      {"\x1b[6;16;8t\x1b[?62;4;22c", "\x1bP0;1;0q\"1;1;320;200", Graphics::kSixel},
+      {"\x1b[?1;2c", "\u2580", Graphics::kSixel},
+      {"\x1b[?62;4;22c", "\u2580", Graphics::kKitty},
+      {"\x1b[?62;4;22c", "\u2580", Graphics::kIterm},
   };
   for (const Case& c : cases) {
     std::thread answer([&] {
@@ -244,12 +255,16 @@ TEST_F(DisplayFixture, TheTerminalIsAskedOnceWhatPicturesItShowsAndItsAnswersAre
       Type(std::string(c.answer) + "a");
     });
     const auto start = std::chrono::steady_clock::now();
-    Open(Graphics::kAuto);
+    Open(c.graphics);
     answer.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
     const std::string asked = Output();
-    EXPECT_NE(asked.find("\x1b[16t\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c"),
-              std::string::npos);
+    EXPECT_NE(asked.find("\x1b[16t"), std::string::npos);
+    EXPECT_NE(asked.find(std::string(kColourQuery) + "\x1b[c"), std::string::npos);
+    if (c.graphics == Graphics::kAuto) {
+      EXPECT_NE(asked.find("\x1b[16t\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"),
+                std::string::npos);
+    }
     std::vector<InputEvent> events = Events();
     ASSERT_EQ(events.size(), 1u) << c.answer;
     EXPECT_EQ(events[0].key.name, "a");

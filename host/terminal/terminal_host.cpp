@@ -30,6 +30,7 @@ std::unique_ptr<ProgramHost> MakeTerminalHost(HostOptions& options, SnapshotWrit
   config.snapshot_at_us = std::move(options.snapshot_at_us);
   config.mute = options.mute;
   config.sound = options.plays_sound;
+  config.go_to = options.go_to;
   return std::make_unique<live::LiveHost>(
       std::make_unique<TerminalDisplay>(0, OutputFd(), options.graphics),
       std::make_unique<audio::AudioOutput>(), std::move(config), snapshots);

@@ -76,9 +76,13 @@ TerminalInfo QueryTerminalInfo(int fd) {
     info.cursor_reset = "\x1b[0 q";
   }
   if (info.codeset != "UTF-8") {
+    info.enable_acs = String("enacs", "");
     info.enter_acs = String("smacs", "");
     info.exit_acs = String("rmacs", "");
     info.acs_pairs = String("acsc", "");
+    // SO shows G1, which only enacs makes the line-drawing set (screen's
+    // and tmux's G1 is ASCII until then): without it, no line drawing.
+    if (info.enable_acs.empty() && info.enter_acs == "\x0e") info.enter_acs.clear();
   }
   del_curterm(cur_term);
   return info;

@@ -20,9 +20,10 @@ struct TerminalInfo {
   std::string clear = "\x1b[H\x1b[2J";
   std::string cursor_underline, cursor_block, cursor_reset;  // DECSCUSR, where known
   // The locale's character set ("UTF-8", "ISO-8859-1", "ANSI_X3.4-1968") and
-  // the terminal's line-drawing set: on, off, and the characters it has.
+  // the terminal's line-drawing set: set up (enacs: designates it as G1
+  // where smacs is SO), on, off, and the characters it has.
   std::string codeset = "UTF-8";
-  std::string enter_acs, exit_acs, acs_pairs;
+  std::string enable_acs, enter_acs, exit_acs, acs_pairs;
 };
 
 // Reads the entry of TERM (for the terminal on `fd`); an unknown terminal

@@ -38,5 +38,34 @@ TEST(TerminalInfoTest, TheLineDrawingSetIsReadOnlyOutsideUtf8) {
   }
 }
 
+// Where smacs is SO the line-drawing set is G1, which enacs sets up first;
+// xterm's smacs designates G0 itself and has no enacs.
+TEST(TerminalInfoTest, TheLineDrawingSetIsSetUpWhereTheTerminalNeedsIt) {
+  const char* saved = std::getenv("LC_ALL");
+  const std::string before = saved ? saved : "";
+  ::setenv("LC_ALL", "C", 1);
+  const struct {
+    const char* term;
+    const char* enable;
+    const char* enter;
+  } cases[] = {
+      {"tmux-256color", "\x1b(B\x1b)0", "\x0e"},
+      {"screen", "\x1b(B\x1b)0", "\x0e"},
+      {"vt100", "\x1b(B\x1b)0", "\x0e"},
+      {"xterm-256color", "", "\x1b(0"},
+  };
+  for (const auto& c : cases) {
+    ::setenv("TERM", c.term, 1);
+    const TerminalInfo info = QueryTerminalInfo(1);
+    EXPECT_EQ(info.enable_acs, c.enable) << c.term;
+    EXPECT_EQ(info.enter_acs, c.enter) << c.term;
+  }
+  if (saved) {
+    ::setenv("LC_ALL", before.c_str(), 1);
+  } else {
+    ::unsetenv("LC_ALL");
+  }
+}
+
 }  // namespace
 }  // namespace host::terminal

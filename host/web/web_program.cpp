@@ -137,6 +137,7 @@ int RunWebProgram(int argc, char** argv, const char* program_name, ProgramBody b
   PageDisplay* page_display = display.get();
   live::LiveHostConfig live;
   live.keys = std::move(options.keys);
+  live.go_to = options.go_to;
   if (config.virtual_clock) {
     live.clock = [page_display] { return page_display->virtual_now_us(); };
   } else {

@@ -9,6 +9,11 @@
 #include <filesystem>
 #include <limits>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "host/core/end_signals.h"
 #include "host/keys/bios_keys.h"
 #include "host/render/app_icon.h"
 #include "host/render/png_writer.h"
@@ -16,6 +21,7 @@
 #include "host/window/pictures_folder.h"
 #include "host/window/sdl_keys.h"
 #include "host/window/x11_errors.h"
+#include "host/window/x11_window.h"
 #include "platform/clock.h"
 
 namespace host::window {
@@ -100,8 +106,22 @@ bool WindowDisplay::Open(std::string* error) {
   // SIGINT and SIGTERM are the program's (host/core/end_signals.h), not a
   // closed window.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // SDL tries each video driver it has, and libwayland says on standard
+  // error why it cannot connect ("XDG_RUNTIME_DIR is invalid"), before our
+  // own word: Wayland is tried only where it can answer.
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
+  const char* video_driver = std::getenv("SDL_VIDEODRIVER");
+  const bool x11_only =
+      !(video_driver && *video_driver) &&
+      !(wayland && *wayland && (wayland[0] == '/' || (runtime_dir && *runtime_dir)));
+  if (x11_only) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    *error = std::string("cannot open a window: ") + SDL_GetError();
+    const char* display = std::getenv("DISPLAY");
+    *error = x11_only && display
+                 ? "cannot open a window: no X server answers at DISPLAY=" + std::string(display) +
+                       "; use --display=terminal or --display=none"
+                 : std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
   video_initialised_ = true;
@@ -117,22 +137,26 @@ bool WindowDisplay::Open(std::string* error) {
     return false;
   }
   // SDL_WaitEvent cannot watch the signal pipe: a thread does, and pushes an
-  // event of our own, which wakes the wait from any thread.
+  // event of our own, which wakes the wait from any thread; on X11 the wait
+  // is our own poll, which the thread wakes through a pipe (SDL's wake-up
+  // goes to the window, and nowhere once it is destroyed from outside).
+  if (wake_[0] < 0 && ::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
   const Uint32 signal_event = SDL_RegisterEvents(1);
   if (signal_event != static_cast<Uint32>(-1)) {
-    signal_watch_.Start([signal_event] {
+    const int wake = wake_[1];
+    signal_watch_.Start([signal_event, wake] {
+      if (wake >= 0) (void)!::write(wake, "", 1);
       SDL_Event event{};
       event.type = signal_event;
       SDL_PushEvent(&event);
     });
   }
 
-  // At scale 1 first: the size that fits is known once the window has its frame.
+  // Hidden at scale 1 until its size is known: the frame the window manager
+  // puts around it decides what fits, and no frame at a wrong size is seen.
   const Size size = WindowSize(config_.aspect, config_.dots, 1);
-  Uint32 flags = SDL_WINDOW_RESIZABLE;
-  if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             size.width, size.height, flags);
+                             size.width, size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!window_) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
     Close();
@@ -140,7 +164,19 @@ bool WindowDisplay::Open(std::string* error) {
   }
   SetIcon(window_);
   KeepGoingOnGoneWindows();
-  if (!SizeWindow(error) || !CreateRenderer(error)) {
+  x11_ = X11Of(window_);
+  if (x11_.fd >= 0) {
+    WatchWindow(x11_.window);
+    window_manager_ = HasWindowManager(x11_);
+    destroy_watch_.Start(x11_);
+  }
+  if (!SizeWindow(error)) {
+    Close();
+    return false;
+  }
+  if (config_.fullscreen) ToggleFullscreen();
+  SDL_ShowWindow(window_);
+  if (!CreateRenderer(error)) {
     Close();
     return false;
   }
@@ -163,12 +199,13 @@ bool WindowDisplay::SizeWindow(std::string* error) {
   if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &usable) != 0) {
     return true;  // no desktop to measure: scale 1, or as asked
   }
-  // The room the desktop leaves inside the window's frame and title bar; a
-  // guess of them where SDL cannot say (no frame with no window manager).
-  int top = 0, left = 0, bottom = 0, right = 0;
+  // The room the desktop leaves inside the window's frame and title bar:
+  // on X11 asked of the window manager before the window shows (none
+  // without one); a guess of it where nobody says.
   Size room{usable.w - 16, usable.h - 48};
-  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
-    room = {usable.w - left - right, usable.h - top - bottom};
+  Frame frame;
+  if (x11_.fd >= 0 && (!window_manager_ || RequestFrameExtents(x11_, 300, &frame))) {
+    room = {usable.w - frame.left - frame.right, usable.h - frame.top - frame.bottom};
   }
   const int fits = FittingScale(config_.aspect, config_.dots, room);
   if (config_.scale && *config_.scale > fits) {
@@ -232,11 +269,21 @@ void WindowDisplay::UseFramebuffer() {
 
 void WindowDisplay::Close() {
   signal_watch_.Stop();
+  for (int& fd : wake_) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
   if (stats_ && video_initialised_) ReportStats();
   scaler_.Reset();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
+  destroy_watch_.Stop();
+  if (window_ && window_gone_) LetGoOfGoneWindow(x11_);
   if (window_) SDL_DestroyWindow(window_);
+  // The errors of a window destroyed from outside reach our handler now,
+  // not Xlib's at the display's close.
+  if (window_ && x11_.fd >= 0) SyncX11(x11_);
+  x11_ = X11Window{};
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
@@ -321,6 +368,7 @@ void WindowDisplay::PresentFrame(std::uint64_t now_us) {
 }
 
 void WindowDisplay::Redraw() {
+  if (window_gone_) return;
   if (framebuffer_) {
     RedrawFramebuffer();
     return;
@@ -389,7 +437,9 @@ std::uint64_t WindowDisplay::NextDueMicros(std::uint64_t now_us) {
 void WindowDisplay::WaitEvents(std::uint64_t timeout_us, std::vector<live::InputEvent>& out) {
   SDL_Event event;
   int got;
-  if (timeout_us == platform::kForever) {
+  if (x11_.fd >= 0) {
+    got = WaitX11(timeout_us, event);
+  } else if (timeout_us == platform::kForever) {
     got = SDL_WaitEvent(&event);
   } else {
     // Whole milliseconds, rounded up: the wait ends at or just after the
@@ -402,6 +452,32 @@ void WindowDisplay::WaitEvents(std::uint64_t timeout_us, std::vector<live::Input
     HandleEvent(event, out);
     got = SDL_PollEvent(&event);
   }
+  // Destroyed from outside: the end of a closed window.
+  if (!window_gone_ && (WatchedWindowGone() || destroy_watch_.Destroyed())) window_gone_ = true;
+  if (window_gone_) out.push_back({live::InputEvent::Kind::kClose, {}});
+}
+
+int WindowDisplay::WaitX11(std::uint64_t timeout_us, SDL_Event& event) {
+  // SDL reads what the connection has; only when nothing came does the
+  // thread sleep, on the connection and on the signal watcher's pipe.
+  if (SDL_PollEvent(&event)) return 1;
+  if (window_gone_ || WatchedWindowGone() || destroy_watch_.Destroyed() || PendingEndSignal()) {
+    return 0;
+  }
+  struct pollfd fds[3] = {
+      {x11_.fd, POLLIN, 0}, {wake_[0], POLLIN, 0}, {destroy_watch_.fd(), POLLIN, 0}};
+  int ms = -1;
+  if (timeout_us != platform::kForever) {
+    // Whole milliseconds, rounded up: the wait ends at or just after the
+    // moment due, never in a spin just before it.
+    ms = static_cast<int>(
+        std::min<std::uint64_t>((timeout_us + 999) / 1000, std::numeric_limits<int>::max()));
+  }
+  ::poll(fds, 3, ms);  // (a negative fd is not polled)
+  char drain[16];
+  while (wake_[0] >= 0 && ::read(wake_[0], drain, sizeof drain) > 0) {
+  }
+  return SDL_PollEvent(&event);
 }
 
 void WindowDisplay::HandleEvent(const SDL_Event& event, std::vector<live::InputEvent>& out) {
@@ -487,8 +563,27 @@ void WindowDisplay::KeyTyped(platform::KeyEntry key, std::vector<live::InputEven
 }
 
 void WindowDisplay::ToggleFullscreen() {
-  const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (window_gone_) return;
+  if (window_manager_) {
+    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else if (own_fullscreen_) {
+    // Nobody honours the full-screen state without a window manager: the
+    // window itself is moved over the display and back.
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    own_fullscreen_ = false;
+  } else {
+    SDL_Rect display;
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display) != 0) {
+      return;
+    }
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_SetWindowPosition(window_, display.x, display.y);
+    SDL_SetWindowSize(window_, display.w, display.h);
+    own_fullscreen_ = true;
+  }
   Redraw();
 }
 

@@ -17,6 +17,7 @@
 #include "host/render/shown_picture.h"
 #include "host/window/picture_scaler.h"
 #include "host/window/window_layout.h"
+#include "host/window/x11_window.h"
 #include "platform/vga_state.h"
 
 namespace host::window {
@@ -67,6 +68,9 @@ class WindowDisplay : public live::LiveDisplay {
   void HandleKeyDown(const SDL_KeyboardEvent& key, std::vector<live::InputEvent>& out);
   void KeyTyped(platform::KeyEntry key, std::vector<live::InputEvent>& out);
   void ToggleFullscreen();
+  // The event wait on X11: SDL's events, else a poll on the connection and
+  // the wake-up pipe; 1 with an event in `event`.
+  int WaitX11(std::uint64_t timeout_us, SDL_Event& event);
   // The --png picture of the frame shown, into the user's pictures folder.
   void Screenshot();
   // Program time from the steady clock (the display's own timers).
@@ -81,8 +85,16 @@ class WindowDisplay : public live::LiveDisplay {
   bool video_initialised_ = false;
   Size texture_size_;
   PictureScaler scaler_;
-  // Wakes the event wait with an event of our own when a signal ends the run.
+  // Wakes the event wait with an event of our own (and a byte in wake_)
+  // when a signal ends the run.
   EndSignalWatch signal_watch_;
+  int wake_[2] = {-1, -1};
+  X11Window x11_;                // fd -1 when not X11
+  bool window_manager_ = true;   // without one, full screen is our own
+  bool own_fullscreen_ = false;  // the window moved over the display
+  SDL_Rect windowed_{};          // and where it was before
+  DestroyWatch destroy_watch_;
+  bool window_gone_ = false;  // destroyed from outside
 
   render::ShownPicture picture_;  // the frame last shown, drawn with its blink
   render::Image uploaded_;        // what the texture (or the framebuffer) was drawn from

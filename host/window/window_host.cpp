@@ -21,6 +21,7 @@ std::unique_ptr<ProgramHost> MakeWindowHost(const std::string& program_name, Hos
   config.snapshot_at_us = std::move(options.snapshot_at_us);
   config.mute = options.mute;
   config.sound = options.plays_sound;
+  config.go_to = options.go_to;
   return std::make_unique<live::LiveHost>(std::make_unique<WindowDisplay>(std::move(window)),
                                           std::make_unique<audio::AudioOutput>(), std::move(config),
                                           snapshots);

@@ -13,8 +13,14 @@ namespace {
 
 XErrorHandler previous_handler = nullptr;
 bool said = false;
+XID watched = 0;
+bool watched_gone = false;
 
 int OnXError(Display* display, XErrorEvent* event) {
+  if (watched != 0 && event->resourceid == watched) {
+    watched_gone = true;
+    return 0;
+  }
   if (event->error_code == BadWindow) {
     if (!said) {
       std::fprintf(stderr, "window: the X server reported a window already gone (request %d)\n",
@@ -27,6 +33,15 @@ int OnXError(Display* display, XErrorEvent* event) {
 }
 
 }  // namespace
+
+void WatchWindow(unsigned long window) {
+  watched = window;
+  watched_gone = false;
+}
+
+bool WatchedWindowGone() {
+  return watched_gone;
+}
 
 void KeepGoingOnGoneWindows() {
   const char* driver = SDL_GetCurrentVideoDriver();

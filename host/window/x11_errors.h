@@ -10,4 +10,9 @@ namespace host::window {
 // Installs the handler; only when SDL's video driver is X11.
 void KeepGoingOnGoneWindows();
 
+// Errors about `window` (ours: destroyed from outside, `xdotool
+// windowclose`) are taken silently as the news that it has gone.
+void WatchWindow(unsigned long window);
+bool WatchedWindowGone();
+
 }  // namespace host::window

@@ -115,7 +115,8 @@ expect_restored() {
 # what it hides.
 walk() {
   local name=$1 cols=$2 rows=$3 then_cols=${4:-} then_rows=${5:-}
-  local narrow=0
+  local narrow=0 clipped=0
+  ((cols < 80 || rows < 25)) && clipped=1
   tm resize-window -t t -x "$cols" -y "$rows"
   start "$name" ./magview -C issue --mute
   expect_screen "$name: start-up line" "Inicializando" 10
@@ -124,9 +125,13 @@ walk() {
   if [ "$(pane '#{cursor_flag}')" = 0 ]; then pass; else fail "$name: the cursor shows on the intro picture"; fi
   expect_screen "$name: contents menu" "SUMARIO" 30
   for title in "Editorial" "El modo texto" "La paleta VGA" "Música FM" "El efecto twister" \
-    "la revista en disco para tu PC" "ENTER leer" "KORMALINTA #1"; do
+    "la revista en disco para tu PC"; do
     if screen | grep -qF -- "$title"; then pass; else fail "$name: menu: no \"$title\""; fi
   done
+  # The status row, which a view shows once moved down to it.
+  ((clipped)) && tm send-keys -t t -N 10 S-Down
+  expect_screen "$name: menu: the status row" "ENTER leer" 5
+  ((cols >= 80)) && expect_screen "$name: menu: the issue" "KORMALINTA #1" 5
   # In colour: the cells carry colours of their own (not the terminal's defaults).
   if tm capture-pane -p -e -t t | grep -qE $'\e\\[[0-9;]*(38|48);5;[0-9]+'; then pass; else
     fail "$name: menu: no colours"
@@ -135,13 +140,15 @@ walk() {
   sleep 0.3
   tm send-keys -t t Enter
   expect_screen "$name: article" "EL MODO TEXTO, CELDA A CELDA"
-  if screen | grep -qF "Por : Marta Quiroga"; then pass; else fail "$name: article: no author line"; fi
-  # page PAGE: the counter, which a narrow view shows once moved to it.
+  # A new page is shown from its top: the title row, in a view too.
+  if screen | grep -qF -- "-=[ El modo texto ]=-"; then pass; else fail "$name: article: no title row"; fi
+  # page PAGE: the counter, which a view shows once moved to it.
   page() {
-    ((narrow)) && tm send-keys -t t -N 20 S-Right \; send-keys -t t -N 10 S-Down
+    ((clipped)) && tm send-keys -t t -N 20 S-Right \; send-keys -t t -N 10 S-Down
     expect_screen "$name: page $1" "Pag : $1/4" 5
   }
   page 1
+  if screen | grep -qF "Por : Marta Quiroga"; then pass; else fail "$name: article: no author line"; fi
   tm send-keys -t t Right
   page 2
   if [ -n "$then_cols" ]; then
@@ -161,12 +168,19 @@ walk() {
   tm send-keys -t t Escape
   expect_screen "$name: back in the menu" "SUMARIO" 5
   if ((narrow)); then
-    tm send-keys -t t -N 20 S-Right
+    tm send-keys -t t -N 20 S-Right \; send-keys -t t -N 10 S-Down
     expect_screen "$name: the menu's status row, right end" "KORMALINTA #1" 5
-    # Large again: the whole screen, no note.
+    # Larger again: the whole screen, or at 80x24 all but two rows and the
+    # note.
     tm resize-window -t t -x "$cols" -y "$rows"
     expect_screen "$name: the whole menu again" "la revista en disco para tu PC" 5
-    if screen | grep -qF "Shift+arrows"; then fail "$name: a note at full size"; else pass; fi
+    if ((clipped)); then
+      expect_screen "$name: the note at ${cols}x$rows" "columns 1-80 of the 80x25 screen" 5
+    elif screen | grep -qF "Shift+arrows"; then
+      fail "$name: a note at full size"
+    else
+      pass
+    fi
   fi
   tm send-keys -t t Escape
   expect_restored "$name" 0
@@ -181,14 +195,44 @@ esac
 walk small 80 24 60 20
 tm resize-window -t t -x 100 -y 50
 
-# --- a locale that is not UTF-8: lines through the terminal's line-drawing
-# set, the rest in ASCII, no UTF-8 bytes ---
-start ascii env LC_ALL=C ./magview -C issue --mute
-expect_screen "ascii: contents menu" "SUMARIO" 30
-expect_screen "ascii: letters without accents" "Musica FM" 2
-if screen | LC_ALL=C grep -q $'[\x80-\xff]'; then fail "ascii: bytes beyond ASCII"; else pass; fi
-tm send-keys -t t C-c
-expect_restored ascii 255
+# --- a locale that is not UTF-8, under the TERM of tmux, of screen and of
+# xterm: lines in the terminal's line-drawing set (capture-pane -e shows its
+# cells between SO and SI), the rest in ASCII, no UTF-8 bytes, and the final
+# screen in ASCII too ---
+acs_corner=$'\x0elqqqq'
+expect_line_drawing() {
+  local name=$1 with_codes
+  with_codes=$(tm capture-pane -p -e -t t)
+  if grep -qF -- "$acs_corner" <<<"$with_codes"; then pass; else
+    fail "$name: the menu's frame is not in the line-drawing set"
+  fi
+  if LC_ALL=C grep -q $'[\x80-\xff]' <<<"$with_codes"; then fail "$name: bytes beyond ASCII"; else pass; fi
+}
+for term in tmux-256color xterm-256color; do
+  start "ascii-$term" env LC_ALL=C TERM=$term ./magview -C issue --mute
+  expect_screen "ascii $term: contents menu" "SUMARIO" 30
+  expect_screen "ascii $term: letters without accents" "Musica FM" 2
+  expect_line_drawing "ascii $term"
+  tm send-keys -t t Escape
+  expect_restored "ascii-$term" 0
+  if screen | grep -qxF "KORMALINTA #2" && screen | grep -qx '\.\.\.\.\.\.*'; then pass; else
+    fail "ascii $term: the final screen is not in ASCII"
+  fi
+done
+# Under screen (its own TERM), shown through tmux: the line-drawing set
+# reaches the terminal outside.
+if command -v screen >/dev/null; then
+  mkdir -m 700 "$work/screens"
+  printf 'startup_message off\n' > "$work/screenrc"
+  start screen env LC_ALL=C SCREENDIR="$work/screens" screen -c "$work/screenrc" \
+    sh -c "'TERM=screen ./magview -C issue --mute'"
+  expect_screen "screen: contents menu" "SUMARIO" 30
+  expect_line_drawing screen
+  tm send-keys -t t C-c
+  expect_restored screen 0
+else
+  echo "screen is not installed: its part skipped"
+fi
 
 # --- the fatal signals: the terminal put back, the process still ended by
 # its signal (as the shell and a parent see it) ---
@@ -247,6 +291,17 @@ for _ in 1 2 3; do
 done
 expect_restored twister 0
 if screen | grep -qF "zumbelo"; then pass; else fail "twister: no closing word"; fi
+
+# --- a picture protocol asked for that tmux does not show: half blocks and a
+# line that says so ---
+start sixel ./twister --mute --graphics=sixel
+expect_screen "sixel in tmux: half blocks instead" "▀" 10
+for _ in 1 2 3; do
+  tm send-keys -t t Space
+  sleep 0.5
+done
+expect_restored sixel 0
+expect_screen "sixel in tmux: the notice" "--graphics=sixel: this terminal does not say it shows" 2
 
 echo "$passes passed, $failures failed"
 ((failures == 0))

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Figures of the terminal host, measured on a real pseudo-terminal of 80x25:
-bytes written for one page turn of an article and for one twister frame (each
+bytes written for one move in the contents menu, for one page turn of an article and for one twister frame (each
 write of the program to the terminal traced with strace), and the CPU time the
 contents menu takes while it waits for a key for 10 s (and the twister's,
 under the tracing).
@@ -103,8 +103,12 @@ def measure_magview(name, env):
     time.sleep(10.0)
     cpu1, sw1, t1 = cpu_seconds(pid), switches(pid), time.time()
     menu_writes = run.writes(t0, t1)
-    run.type("\x1b[B")
-    time.sleep(0.5)
+    moves = []
+    for key in ("\x1b[B", "\x1b[B", "\x1b[A"):  # ends on the second title
+        start = time.time()
+        run.type(key)
+        time.sleep(0.5)
+        moves.append(sum(run.writes(start, time.time())))
     run.type("\r")
     run.wait_for("Quiroga")
     time.sleep(0.5)
@@ -120,7 +124,7 @@ def measure_magview(name, env):
     run.end()
     print(f"magview, {name}: menu idle 10 s: {cpu1 - cpu0:.4f} s CPU, "
           f"{sw1 - sw0} context switches, {len(menu_writes)} writes; "
-          f"page turns: {turns} bytes")
+          f"menu moves: {moves} bytes; page turns: {turns} bytes")
 
 
 def measure_twister(name, env):

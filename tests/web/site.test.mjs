@@ -4,12 +4,17 @@
 // one marked, keyboard and phone), the search (loaded on first use, accent
 // folded, exactly the pages of a word), the address of an issue page
 // following the reader (Down, Up, Esc), and nothing loaded from outside.
+// A search result opens the reader at its page, the screen as
+// `magview --goto A:P --png` draws it, pixel for pixel, and Esc from there
+// shows the contents as natively.
 // node site.test.mjs SITE MAGVIEW EXAMPLES WORK
-import { readFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { check, finish, launch, pageUrl } from './checks.mjs';
+import { decodePng } from './png.mjs';
 
-const [site, , examples] = process.argv.slice(2);
+const [site, magview, examples, work] = process.argv.slice(2);
 const browser = await launch();
 const inSite = url => url.startsWith(pageUrl(site, '').replace(/\?$/, '').replace(/[^/]*$/, ''));
 
@@ -89,6 +94,86 @@ function indexTitles(issue) {
   await page.setViewportSize({ width: 360, height: 740 });
   const wide = await page.evaluate(() => document.scrollingElement.scrollWidth);
   check(wide <= 360, `phone: the shelf is ${wide} pixels wide on a 360-pixel screen`);
+  await page.close();
+}
+
+// The last screen of `magview ISSUE --goto A:P [--keys KEYS] --png`.
+function nativeLast(issue, goTo, keys) {
+  const dir = join(work, 'native');
+  rmSync(dir, { recursive: true, force: true });
+  const args = ['--display=none', join(examples, issue), '--goto', goTo, '--snapshots', dir, '--png'];
+  if (keys) args.push('--keys', keys);
+  spawnSync(magview, args, { stdio: 'ignore' });
+  const last = keys ? '0002.png' : '0001.png';
+  return decodePng(readFileSync(join(dir, last)));
+}
+
+// The screens the page recorded at the program's key reads (record=screens,
+// drawn as a snapshot draws them), against native pictures.
+async function sameAsNative(page, natives, what) {
+  await page.waitForFunction(n => window.kormalinta.screens.length >= n, natives.length, { timeout: 10000 }).catch(() => {});
+  const screens = await page.evaluate(() => window.kormalinta.screens);
+  for (const [i, native] of natives.entries()) {
+    const shown = screens[i];
+    let differ = -1;
+    if (shown && shown.width === native.width && shown.height === native.height) {
+      const rgb = Buffer.from(shown.rgb, 'base64');
+      differ = 0;
+      for (let k = 0; k < rgb.length; ++k) if (rgb[k] !== native.rgb[k]) ++differ;
+    }
+    check(differ === 0, `${what[i]}: the screen is magview's, pixel for pixel` +
+      (differ !== 0 ? ` (${shown ? shown.width + 'x' + shown.height : 'none recorded'}, ${differ} values differ; ` +
+        `recorded: ${screens.map(r => r.key).join(' ')})` : ''));
+  }
+}
+
+// Each result of a search opens the reader at its page (a person's click on
+// the link, then a key to start, as browsers want a gesture for sound).
+{
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', e => errors.push(e.message));
+  await page.goto(pageUrl(site, 'index.html'));
+  await page.focus('#search');
+  await page.keyboard.type('camion');
+  await page.waitForFunction(() => window.kormalintaSearch.last && window.kormalintaSearch.last.query === 'camion');
+  const links = await page.evaluate(() => [...document.querySelectorAll('#results a')].map(a => a.getAttribute('href')));
+  for (const [i, href] of links.entries()) {
+    if (i > 0) {
+      await page.goto(pageUrl(site, 'index.html'));
+      await page.focus('#search');
+      await page.keyboard.type('camion');
+      await page.waitForFunction(() => window.kormalintaSearch.last && window.kormalintaSearch.last.query === 'camion');
+    }
+    await page.click(`#results a[href="${href}"]`);
+    await page.waitForFunction(() => window.kormalinta && window.kormalinta.ready);
+    await page.keyboard.press('Space');
+    const [, a, p] = /#(\d+)\/(\d+)$/.exec(href);
+    await page.waitForFunction(w => window.kormalinta.frames > 0 && window.kormalinta.address === w, `${a}/${p}`, { timeout: 20000 })
+      .catch(() => {});
+    const address = await page.evaluate(() => location.hash);
+    check(address === `#${a}/${p}`, `result ${href}: the reader opened at ${address}`);
+    // The same address, recording the screens: the one at the first key
+    // read (Esc) is the page; the one at the next (Down) the contents Esc
+    // went back to.
+    await page.goto(pageUrl(site, 'issue2/index.html', { record: 'screens' }) + `#${a}/${p}`);
+    await page.waitForFunction(() => window.kormalinta.ready);
+    await page.keyboard.press('Space');
+    await page.waitForFunction(w => window.kormalinta.frames > 0 && window.kormalinta.address === w, `${a}/${p}`,
+      { timeout: 20000 }).catch(() => {});
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => window.kormalinta.address === '' && window.kormalinta.screens.length === 1,
+      null, { timeout: 10000 }).catch(() => {});
+    await page.keyboard.press('ArrowDown');
+    await sameAsNative(page, [nativeLast('issue2', `${a}:${p}`), nativeLast('issue2', `${a}:${p}`, 'esc')],
+      [`result ${href}`, `Esc from ${href}`]);
+  }
+  // Past the last page: the last one, and the page says so.
+  await page.goto(pageUrl(site, 'issue2/index.html', { autostart: '1' }) + '#2/7');
+  await page.waitForFunction(() => window.kormalinta.address === '2/2', null, { timeout: 20000 }).catch(() => {});
+  const note = await page.evaluate(() => (document.querySelector('.goto-note') || {}).textContent || '');
+  check(note === '--goto 2:7: article 2 has 2 pages; showing the last', `past the last page: "${note}"`);
+  check(errors.length === 0, 'deep links: no script errors' + (errors.length ? ': ' + errors.join('; ') : ''));
   await page.close();
 }
 

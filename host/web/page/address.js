@@ -20,6 +20,19 @@
   const pages = window.KormalintaPages || {};
   const asked = /^#(\d{1,4})\/(\d{1,4})$/.exec(location.hash);
   if (asked) reader.extraArguments = ['--goto', asked[1] + ':' + asked[2]];
+  // What the deep start says (past the last article or page) is shown on
+  // the page too, as natively on standard error.
+  const printErr = Module.printErr;
+  Module.printErr = line => {
+    if (/^magview: --goto /.test(line)) {
+      const note = document.createElement('p');
+      note.className = 'goto-note';
+      note.setAttribute('role', 'status');
+      note.textContent = line.replace(/^magview: /, '');
+      (document.querySelector('nav.site') || document.body).append(note);
+    }
+    printErr(line);
+  };
   // A link to another page of this issue changes only the hash: start there.
   window.addEventListener('hashchange', () => location.reload());
 

@@ -289,7 +289,7 @@ class KormalintaOut extends AudioWorkletProcessor {
       out[i] = here ? c.samples[s - c.first] / 32768 : 0;
       if (this.before0 && s >= 0) { this.before0 = false; zero = { frame: currentFrame + i, played: here && s === 0 }; }
     }
-    if (zero !== null || currentFrame - this.reported >= 512) {
+    if (zero !== null || currentFrame - this.reported >= 1024) {
       this.reported = currentFrame;
       this.port.postMessage({ frame: currentFrame + n, zero });
     }
@@ -303,7 +303,7 @@ registerProcessor('kormalinta-out', KormalintaOut);
     let rendered = 0;        // samples posted to the worklet so far (the next one's number)
     let delta = null;
     let playedFrame = 0;     // the worklet's frame at its last message
-    const leadMs = 60;       // samples are rendered this far ahead of their moment
+    const leadMs = 70;       // samples are rendered this far ahead of the one playing
     const rate = () => Module._kormalinta_sample_rate();
 
     // performance.now() at which context time `t` (s) leaves the page.
