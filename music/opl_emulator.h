@@ -8,19 +8,16 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/machine.h"
+
 namespace music {
 
 // The rate all emulators run at: the chip's own, its 14.318 MHz clock / 288.
 inline constexpr int kSampleRate = 49716;
 
-enum class OplEmulator {
-  kNuked,     // Nuked OPL3: cycle-accurate, the default
-  kDosBox,    // DOSBox's OPL emulator
-  kMame,      // MAME's YM3812 (fmopl)
-  kPortable,  // our own (music/portable_opl2.h): the only one in the web build
-};
-
-inline constexpr OplEmulator kDefaultOplEmulator = OplEmulator::kNuked;
+// The choice is the machine's (platform/machine.h).
+using OplEmulator = platform::OplEmulator;
+inline constexpr OplEmulator kDefaultOplEmulator = platform::kDefaultOplEmulator;
 
 inline constexpr std::array<std::pair<OplEmulator, std::string_view>, 4> kOplEmulatorNames = {{
     {OplEmulator::kNuked, "nuked"},

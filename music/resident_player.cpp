@@ -8,6 +8,7 @@
 #include "music/hsc_replayer.h"
 #include "music/hsc_song.h"
 #include "music/opl_chip.h"
+#include "platform/pc.h"
 #include "platform/timer.h"
 
 namespace music {
@@ -16,10 +17,10 @@ namespace {
 
 constexpr int kFullVolume = 63;
 
-// Everything the player keeps; the tick handler and the four functions share
-// it under the interrupt lock.
-struct PlayerState {
-  OplEmulator emulator = kDefaultOplEmulator;
+// Everything the player keeps, resident in the PC (a boot clears it); the
+// tick handler and the four functions share it under the interrupt lock.
+// The emulator is the machine's choice (its configuration).
+struct PlayerState : platform::ResidentProgram {
   std::unique_ptr<OplChip> chip;  // made at the first start; kept, reset at a stop
   HscSong song;                   // a view on the caller's module
   HscReplayer replayer;
@@ -29,8 +30,9 @@ struct PlayerState {
 };
 
 PlayerState& State() {
-  static PlayerState state;
-  return state;
+  std::unique_ptr<platform::ResidentProgram>& resident = platform::ThePc().resident;
+  if (!resident) resident = std::make_unique<PlayerState>();
+  return static_cast<PlayerState&>(*resident);
 }
 
 void OnTick() {
@@ -45,7 +47,8 @@ void PlayerStart(const std::uint8_t* module, std::uint32_t size) {
   std::lock_guard guard(platform::InterruptLock());
   PlayerState& s = State();
   s.replayer.Stop();
-  if (!s.chip || s.chip->emulator() != s.emulator) s.chip = std::make_unique<OplChip>(s.emulator);
+  const OplEmulator emulator = platform::Config().opl;
+  if (!s.chip || s.chip->emulator() != emulator) s.chip = std::make_unique<OplChip>(emulator);
   s.chip->Reset();
   if (s.song.Load(module, size)) s.replayer.Start(s.song, s.chip->opl());
   s.started = true;
@@ -78,12 +81,12 @@ int PlayerVolume() {
 
 void SelectEmulator(OplEmulator emulator) {
   std::lock_guard guard(platform::InterruptLock());
-  State().emulator = emulator;
+  platform::ThePc().config.opl = emulator;
 }
 
 OplEmulator SelectedEmulator() {
   std::lock_guard guard(platform::InterruptLock());
-  return State().emulator;
+  return platform::Config().opl;
 }
 
 void PlayerRender(std::int16_t* out, std::size_t frames) {

@@ -206,6 +206,28 @@ TEST_F(ResidentPlayer, TheFadeLowersEveryTickByOne63rdToDigitalSilence) {
   EXPECT_GT(Rms(plain, silent_from), kMusicFloor);  // the music itself goes on
 }
 
+// The player lives in the PC: a boot leaves nothing of the last run, not
+// the module, the fade or the emulator chosen.
+TEST_F(ResidentPlayer, ABootResetsThePlayer) {
+  const std::vector<std::uint8_t> module = testing::ReadBytes(testing::SampleIssueModule());
+  SelectEmulator(OplEmulator::kPortable);
+  PlayerStart(module.data(), static_cast<std::uint32_t>(module.size()));
+  Listener listener;
+  listener.Until(3000000);
+  PlayerFade();
+  listener.Until(3500000);
+  ASSERT_LT(PlayerVolume(), 63);
+
+  machine_.Reboot();
+
+  EXPECT_EQ(SelectedEmulator(), kDefaultOplEmulator);
+  EXPECT_EQ(PlayerVolume(), 63);
+  EXPECT_EQ(platform::CurrentUserTickHandler(), nullptr);
+  std::vector<std::int16_t> after(4096, 1);
+  PlayerRender(after.data(), after.size());
+  EXPECT_TRUE(AllZero(after)) << "nothing sounds before a start";
+}
+
 TEST_F(ResidentPlayer, AStopIsSilenceAtOnce) {
   const std::vector<std::uint8_t> module = testing::ReadBytes(testing::SampleIssueModule());
   PlayerStart(module.data(), static_cast<std::uint32_t>(module.size()));

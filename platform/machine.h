@@ -10,10 +10,22 @@
 
 namespace platform {
 
+// The OPL2 emulator the machine's sound card sounds through (the player's
+// choice; music/opl_emulator.h names them for a host option).
+enum class OplEmulator {
+  kNuked,     // Nuked OPL3: cycle-accurate, the default
+  kDosBox,    // DOSBox's OPL emulator
+  kMame,      // MAME's YM3812 (fmopl)
+  kPortable,  // our own (music/portable_opl2.h)
+};
+
+inline constexpr OplEmulator kDefaultOplEmulator = OplEmulator::kNuked;
+
 struct MachineConfig {
   std::filesystem::path start_directory = ".";  // the program's current directory
   std::filesystem::path executable;             // the program's own file; empty: this process's
   std::uint32_t heap_bytes = kDefaultHeapBytes;
+  OplEmulator opl = kDefaultOplEmulator;
 };
 
 void BootMachine(const MachineConfig& config, HostLink* host);

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/pc.h"
 
+#include <mutex>
+
+#include "platform/timer.h"
 #include "platform/video_bios.h"
 
 namespace platform {
@@ -20,6 +23,9 @@ void Pc::Boot(const MachineConfig& machine_config, HostLink* link) {
   music_status = MusicStatus::kEmpty;
   vga = PowerOnVga();
   frames.Reset();
+  // No tick or sound callback is inside the resident program meanwhile.
+  std::lock_guard guard(InterruptLock());
+  resident.reset();
 }
 
 VgaState& Vga() {

@@ -4,6 +4,7 @@
 // reset. The free functions the programs call (Vga(), Keyboard(), console::,
 // GetMem, the timer) work on the one instance ThePc().
 #include <atomic>
+#include <memory>
 
 #include "platform/console.h"
 #include "platform/frame_tracker.h"
@@ -16,6 +17,12 @@
 #include "platform/vga_state.h"
 
 namespace platform {
+
+// What a resident program (the music player) keeps in the PC's memory:
+// made at its first use, gone at the next boot.
+struct ResidentProgram {
+  virtual ~ResidentProgram() = default;
+};
 
 struct Pc {
   // Everything to its power-on state, the video BIOS in mode 3, `host` attached.
@@ -30,6 +37,7 @@ struct Pc {
   HeapState heap;
   TimerState timer;
   std::atomic<MusicStatus> music_status{MusicStatus::kEmpty};
+  std::unique_ptr<ResidentProgram> resident;  // under InterruptLock()
 };
 
 Pc& ThePc();

@@ -30,6 +30,8 @@ TEST(Pc, ABootResetsEveryPart) {
   SetUserTickHandler(Tick);
   RunTimerUntil(1000000);
   ReportMusicStatus(MusicStatus::kPlaying);
+  ThePc().resident = std::make_unique<ResidentProgram>();
+  ThePc().config.opl = OplEmulator::kPortable;
 
   machine.Reboot(100000);
 
@@ -46,6 +48,8 @@ TEST(Pc, ABootResetsEveryPart) {
   EXPECT_EQ(CurrentUserTickHandler(), nullptr);
   EXPECT_EQ(TicksRun(), 0u);
   EXPECT_EQ(CurrentMusicStatus(), MusicStatus::kEmpty);
+  EXPECT_EQ(pc.resident, nullptr);
+  EXPECT_EQ(pc.config.opl, kDefaultOplEmulator);
   EXPECT_EQ(&Host(), &machine.host());
 }
 
