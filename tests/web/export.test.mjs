@@ -75,4 +75,23 @@ await twisterStages(browser, site, twister, work);
   await page.close();
 }
 
+// On a phone the text keeps its 80 columns: each screen's box scrolls
+// sideways, no line wraps, and the page itself does not scroll sideways.
+{
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, isMobile: true, deviceScaleFactor: 3 });
+  const page = await context.newPage();
+  await page.goto(pageUrl(site, 'index.html'));
+  await page.waitForFunction(() => window.kormalinta.ready === true);
+  const got = await page.evaluate(() => {
+    const pre = document.querySelector('#text-menu pre');
+    const lines = pre.textContent.replace(/\n$/, '').split('\n').length;
+    const lineHeight = parseFloat(getComputedStyle(pre).lineHeight);
+    return { lines, rows: Math.round(pre.clientHeight / lineHeight), scrolls: pre.scrollWidth > pre.clientWidth,
+      page: document.documentElement.scrollWidth };
+  });
+  check(got.rows === got.lines && got.scrolls && got.page <= 390,
+    `phone: the menu's text ${got.lines} lines in ${got.rows} rows, its box scrolls sideways, the page ${got.page} px wide`);
+  await context.close();
+}
+
 await finish(browser);
