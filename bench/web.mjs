@@ -160,30 +160,35 @@ for (const [what, query] of [['music playing', {}], ['muted from the start', { m
   await page.close();
 }
 
-// The player's x real time: 60 s of music (and the 8.6 s before the menu,
-// the 6 s of the ending) on the virtual clock in WebAssembly, and natively
-// with --audio, both with the portable emulator.
+// The player's x real time: the whole run of `wait:60000 esc` (the menu
+// waits until 60 s of program time, then the ending) on the virtual clock in
+// WebAssembly, and natively with --audio, with each emulator of the page.
+// The run's program time is the length of the native WAV (one sample per
+// 1/49716 s from program time 0 to the end).
 {
   const keys = 'wait:60000 esc';
-  const page = await browser.newPage();
-  await page.goto(url('index.html', { clock: 'virtual', keys }));
-  await page.waitForFunction(() => window.kormalinta.ready === true);
-  const wall = await page.evaluate(() => new Promise(resolve => {
-    const t0 = performance.now();
-    window.kormalinta.start();
-    const poll = () => window.kormalinta.ended ? resolve(performance.now() - t0) : setTimeout(poll, 5);
-    poll();
-  }));
-  const program = 74.6;
-  figure('player in WebAssembly (portable OPL2, virtual clock)', (program / (wall / 1000)).toFixed(1), 'x real time', 'at least 10x', program / (wall / 1000) >= 10);
-  await page.close();
-  for (const opl of ['portable', 'nuked']) {
+  for (const opl of ['nuked', 'portable']) {
     const work = mkdtempSync(join(tmpdir(), 'web-bench-'));
+    const wav = join(work, 'a.wav');
     const t0 = process.hrtime.bigint();
-    execFileSync(magview, ['--display=none', '-C', issue, '--keys', keys, '--opl=' + opl, '--audio', join(work, 'a.wav')], { stdio: 'ignore' });
+    execFileSync(magview, ['--display=none', '-C', issue, '--keys', keys, '--opl=' + opl, '--audio', wav], { stdio: 'ignore' });
     const s = Number(process.hrtime.bigint() - t0) / 1e9;
-    figure(`player natively (${opl} OPL2, --audio)`, (program / s).toFixed(1), 'x real time');
+    const program = (statSync(wav).size - 44) / 2 / 49716;
     rmSync(work, { recursive: true, force: true });
+    const page = await browser.newPage();
+    await page.goto(url('index.html', { clock: 'virtual', keys, opl }));
+    await page.waitForFunction(() => window.kormalinta.ready === true);
+    const wall = await page.evaluate(() => new Promise(resolve => {
+      const t0 = performance.now();
+      window.kormalinta.start();
+      const poll = () => window.kormalinta.ended ? resolve(performance.now() - t0) : setTimeout(poll, 5);
+      poll();
+    }));
+    await page.close();
+    const speed = program / (wall / 1000);
+    figure(`player in WebAssembly (${opl} OPL2, virtual clock, ${program.toFixed(1)} s)`, speed.toFixed(1), 'x real time',
+      opl === 'nuked' ? 'at least 20x' : 'at least 10x', speed >= (opl === 'nuked' ? 20 : 10));
+    figure(`player natively (${opl} OPL2, --audio)`, (program / s).toFixed(1), 'x real time');
   }
 }
 await browser.close();

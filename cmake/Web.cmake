@@ -4,6 +4,7 @@
 # web host, the programs magview.js and twister.js (WebAssembly inside, for
 # file:// pages) and the site folder site/ with the pages and the sample issue.
 set(KORMALINTA_TESTS OFF)
+enable_language(C)  # the Nuked OPL3 emulator (music/)
 set(CMAKE_CXX_FLAGS_RELEASE "-O2")
 set(CMAKE_C_FLAGS_RELEASE "-O2")
 add_compile_options(-flto -fexceptions)

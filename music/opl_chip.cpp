@@ -6,11 +6,12 @@
 
 #include "music/portable_opl2.h"
 
-// AdPlug's emulators come as a native library: a build for another target
-// (WebAssembly) has the portable one only.
-#ifndef KORMALINTA_PORTABLE_OPL_ONLY
-#include <adplug/emuopl.h>
+// AdPlug's emulators come as a native library. The web edition compiles
+// Nuked and its wrapper from AdPlug's source (music/CMakeLists.txt): it has
+// that one and the portable one.
 #include <adplug/nemuopl.h>
+#ifndef KORMALINTA_ADPLUG_NUKED_ONLY
+#include <adplug/emuopl.h>
 #include <adplug/wemuopl.h>
 #endif
 
@@ -18,32 +19,28 @@ namespace music {
 
 namespace {
 
+// Where only Nuked of AdPlug's is built in, the others are the default.
 OplEmulator Available(OplEmulator emulator) {
-#ifdef KORMALINTA_PORTABLE_OPL_ONLY
-  (void)emulator;
-  return OplEmulator::kPortable;
-#else
-  return emulator;
+#ifdef KORMALINTA_ADPLUG_NUKED_ONLY
+  if (emulator != OplEmulator::kPortable) return OplEmulator::kNuked;
 #endif
+  return emulator;
 }
 
 std::unique_ptr<Copl> MakeEmulator(OplEmulator emulator) {
-#ifndef KORMALINTA_PORTABLE_OPL_ONLY
   switch (emulator) {
+#ifndef KORMALINTA_ADPLUG_NUKED_ONLY
     case OplEmulator::kDosBox:
       return std::make_unique<CWemuopl>(kSampleRate, true, false);
     case OplEmulator::kMame:
       return std::make_unique<CEmuopl>(kSampleRate, true, false);
+#endif
     case OplEmulator::kPortable:
       return std::make_unique<PortableOpl2>();
-    case OplEmulator::kNuked:
+    default:
       break;
   }
   return std::make_unique<CNemuopl>(kSampleRate);
-#else
-  (void)emulator;
-  return std::make_unique<PortableOpl2>();
-#endif
 }
 
 }  // namespace

@@ -58,6 +58,12 @@ TEST_F(FirstRun, SaysWhatToDo) {
        69,
        "magview: cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are not set); "
        "use --display=terminal or --display=none\n"},
+      // (No word from SDL's Wayland driver before ours.)
+      {"a window on a display that does not answer",
+       {"XDG_RUNTIME_DIR=", "DISPLAY=:9999", MAGVIEW_PATH, "--display=window", "--mute", issue},
+       69,
+       "magview: cannot open a window: no X server answers at DISPLAY=:9999; use "
+       "--display=terminal or --display=none\n"},
       {"headless with no keys",
        {MAGVIEW_PATH, "--display=none", issue},
        124,
@@ -86,8 +92,6 @@ TEST_F(FirstRun, SaysWhatToDo) {
     // The run-time error's own line comes first when the program ran.
     std::string err = run.err;
     if (err.starts_with("Runtime error ")) err.erase(0, err.find('\n') + 1);
-    // SDL's own note when it looks for a Wayland display.
-    if (err.starts_with("error: XDG_RUNTIME_DIR")) err.erase(0, err.find('\n') + 1);
     EXPECT_EQ(err, c.err) << c.situation;
   }
 }

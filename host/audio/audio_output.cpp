@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/audio/audio_output.h"
 
+#include "host/core/fault_fade.h"
+
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -88,11 +90,13 @@ bool AudioOutput::Open(std::uint64_t now_us, std::string* message) {
   period_us_ =
       static_cast<std::uint64_t>(have.samples) * 1000000 / static_cast<std::uint64_t>(have.freq);
   SDL_PauseAudioDevice(device_, 0);
+  SetFaultFade(&closing_, &callbacks_, period_us_);
   return true;
 }
 
 void AudioOutput::Close() {
   if (device_ == 0) return;
+  SetFaultFade(nullptr, nullptr, 0);
   // The next callback fades to zero within its buffer, and the one after it
   // means that buffer has gone to the device. A device that stopped calling
   // back is not waited for long.

@@ -37,12 +37,7 @@ bool HeadlessHost::Walking() {
 
 void HeadlessHost::Feed() {
   if (walk_ && !walk_->done()) return;
-  // The script types as the buffer has room: no key is ever dropped.
-  while (next_key_ < keys_.size() && keys_[next_key_].at_us + keys_from_us_ <= now_us_ &&
-         !platform::Keyboard().Full()) {
-    platform::Keyboard().Push(keys_[next_key_].key);
-    ++next_key_;
-  }
+  FeedScript(keys_, next_key_, now_us_, keys_from_us_);
 }
 
 void HeadlessHost::Finish() {

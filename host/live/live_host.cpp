@@ -129,12 +129,7 @@ std::uint64_t LiveHost::NowMicros() {
 
 void LiveHost::Feed(std::uint64_t now_us) {
   if (Walking()) return;
-  // The script types as the buffer has room: none of its keys is lost.
-  while (next_key_ < config_.keys.size() &&
-         config_.keys[next_key_].at_us + keys_from_us_ <= now_us && !platform::Keyboard().Full()) {
-    platform::Keyboard().Push(config_.keys[next_key_].key);
-    ++next_key_;
-  }
+  FeedScript(config_.keys, next_key_, now_us, keys_from_us_);
 }
 
 void LiveHost::Service(std::uint64_t now_us) {
@@ -238,7 +233,11 @@ void LiveHost::Busy() {
 }
 
 void LiveHost::ScheduleKeys(std::vector<ScriptedKey> keys) {
-  for (ScriptedKey& key : keys) config_.keys.push_back(std::move(key));
+  for (ScriptedKey& key : keys) {
+    // The script's times count from where a --goto walk ended.
+    key.at_us -= std::min(key.at_us, keys_from_us_);
+    config_.keys.push_back(std::move(key));
+  }
   std::stable_sort(config_.keys.begin() + static_cast<std::ptrdiff_t>(next_key_),
                    config_.keys.end(),
                    [](const ScriptedKey& a, const ScriptedKey& b) { return a.at_us < b.at_us; });

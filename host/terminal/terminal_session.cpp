@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/terminal/terminal_session.h"
 
+#include "host/core/fault_fade.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -85,6 +87,8 @@ void EmergencyRestore() {
 // status of the signal), which comes as soon as the handler returns.
 extern "C" void OnFatal(int sig) {
   EmergencyRestore();
+  // The music fades as at every other end, rather than cut at full level.
+  FadeOnFault();
   for (int i = 0; i < kFatalCount; ++i) {
     if (kFatal[i] != sig) continue;
     struct sigaction previous = g_previous_fatal[i];

@@ -106,8 +106,22 @@ bool WindowDisplay::Open(std::string* error) {
   // SIGINT and SIGTERM are the program's (host/core/end_signals.h), not a
   // closed window.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // SDL tries each video driver it has, and libwayland says on standard
+  // error why it cannot connect ("XDG_RUNTIME_DIR is invalid"), before our
+  // own word: Wayland is tried only where it can answer.
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
+  const char* video_driver = std::getenv("SDL_VIDEODRIVER");
+  const bool x11_only =
+      !(video_driver && *video_driver) &&
+      !(wayland && *wayland && (wayland[0] == '/' || (runtime_dir && *runtime_dir)));
+  if (x11_only) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    *error = std::string("cannot open a window: ") + SDL_GetError();
+    const char* display = std::getenv("DISPLAY");
+    *error = x11_only && display
+                 ? "cannot open a window: no X server answers at DISPLAY=" + std::string(display) +
+                       "; use --display=terminal or --display=none"
+                 : std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
   video_initialised_ = true;

@@ -26,15 +26,17 @@ await sharpScaling(browser, site);
 await quietPages(browser, site);
 
 // The music: the samples the page's player rendered over the first 20 s of
-// program time, against magview --audio with the same emulator (the
-// portable one, the web build's only).
-{
+// program time, against magview --audio: the page's default against the
+// native default (Nuked, the same code in both), and the portable emulator
+// that the page also has.
+for (const opl of [undefined, 'portable']) {
   const keys = 'wait:20000 esc';
   const wav = join(work, 'music.wav');
-  execFileSync(magview, ['--display=none', '-C', issue, '--keys', keys, '--opl=portable', '--audio', wav], { stdio: 'ignore' });
+  const choice = opl ? ['--opl=' + opl] : [];
+  execFileSync(magview, ['--display=none', '-C', issue, '--keys', keys, ...choice, '--audio', wav], { stdio: 'ignore' });
   const native = readFileSync(wav);
   const page = await browser.newPage();
-  await run(page, 'index.html', { autostart: 1, clock: 'virtual', 'record-audio': 20000, opl: 'portable', keys });
+  await run(page, 'index.html', { autostart: 1, clock: 'virtual', 'record-audio': 20000, keys, ...(opl ? { opl } : {}) });
   const samples = await page.evaluate(() => Array.from(window.kormalinta.samples()));
   const expected = 20 * 49716;
   let differ = 0, first = -1, loud = 0;
@@ -44,7 +46,7 @@ await quietPages(browser, site);
     if (Math.abs(n) > 1000) loud += 1;
   }
   check(samples.length === expected && differ === 0 && loud > 49716,
-    `music: ${samples.length} samples (of ${expected}), ${differ} differ from magview --audio` +
+    `music (${opl ?? 'default'} emulator): ${samples.length} samples (of ${expected}), ${differ} differ from magview --audio` +
     (first >= 0 ? `, the first at sample ${first}` : ''));
   await page.close();
 }

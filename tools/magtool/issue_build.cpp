@@ -318,15 +318,13 @@ void MakeFont(Build& build) {
                           kFontFile + " into " + (build.out / "res2").string());
 }
 
-// The music, when its module is among the sources (copied as it is).
+// The music, when its module is among the sources (copied as it is). One
+// that is nowhere is the closing check's finding, said once there.
 void CopyMusic(Build& build, const std::string& music_name) {
   if (music_name.empty()) return;
   if (auto module = FindIgnoringCase(build.source, music_name)) {
     build.inputs.push_back(*module);
     build.outputs.push_back({music_name, ReadFile(*module)});
-  } else if (!FindIgnoringCase(build.out / "res2", music_name)) {
-    build.found.Warning(kIndexFile, 0, 0,
-                        "no music module " + Cp437ToUtf8(music_name) + ": the issue runs silent");
   }
 }
 

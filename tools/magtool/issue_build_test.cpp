@@ -144,6 +144,23 @@ TEST(Build, ExitsNonZeroOnlyForErrors) {
   }
 }
 
+// A music module that is nowhere is said once, by the closing check.
+TEST(Build, AMissingModuleIsSaidOnce) {
+  TempDir src, out;
+  fs::copy(testing::kSampleSources, src.path(), fs::copy_options::recursive);
+  fs::copy(testing::kSampleIssue / "res2" / "fe_8x16.fnt", src.path() / "fe_8x16.fnt");
+  for (const auto& entry : fs::recursive_directory_iterator(src.path())) {
+    if (entry.path().extension() == ".hsc") fs::remove(entry.path());
+  }
+  const auto run =
+      testsupport::RunProcess({MAGTOOL_PATH, "build", src.path().string(), out.path().string()});
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  const std::string all = run.out + run.err;
+  const std::size_t first = all.find("runs silent");
+  ASSERT_NE(first, std::string::npos) << all;
+  EXPECT_EQ(all.find("runs silent", first + 1), std::string::npos) << all;
+}
+
 TEST(New, ANewIssueIsCleanAndOpensInMagview) {
   TempDir dir;
   const fs::path issue = dir.path() / "revista";

@@ -103,6 +103,15 @@ TEST(Cli, CheckOfWhatIsNoFolderExits2AndSaysWhich) {
   }
 }
 
+TEST(Cli, CheckOfAFolderWithNoIssueSaysSoOnce) {
+  TempDir dir;
+  const auto r = RunProcess({MAGTOOL_PATH, "check", dir.path().string()});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "magtool: no issue here: " + dir.path().string() +
+                       " has no res2 folder (magtool new DIR makes one)\n");
+}
+
 TEST(Cli, VersionIsTheProjectsVersion) {
   const auto r = RunProcess({MAGTOOL_PATH, "--version"});
   EXPECT_EQ(r.exit_code, 0);
