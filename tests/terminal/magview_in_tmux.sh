@@ -195,6 +195,16 @@ esac
 walk small 80 24 60 20
 tm resize-window -t t -x 100 -y 50
 
+# --- the deep start: page 2 of article 5 at once, no intro; Esc goes back
+# to the contents, as from a walk there ---
+start goto ./magview -C issue --mute --goto 5:2
+expect_screen "goto: the page" "Pag : 2/4" 3
+if screen | grep -qF -- "-=[ La paleta VGA ]=-"; then pass; else fail "goto: not article 5"; fi
+tm send-keys -t t Escape
+expect_screen "goto: Esc shows the contents" "SUMARIO" 5
+tm send-keys -t t Escape
+expect_restored goto 0
+
 # --- a locale that is not UTF-8, under the TERM of tmux, of screen and of
 # xterm: lines in the terminal's line-drawing set (capture-pane -e shows its
 # cells between SO and SI), the rest in ASCII, no UTF-8 bytes, and the final

@@ -74,8 +74,11 @@ expect_geometry() {
   fail "$2: the window is at $got, not $1"
 }
 # Waits up to $2 seconds for magview to end; its exit code in $code.
+# (Under the sanitizers the exit itself takes longer: the leak check.)
+slow=1
+[ -n "${ASAN_OPTIONS:-}" ] && slow=3
 expect_end() {
-  for _ in $(seq $(($2 * 10))); do
+  for _ in $(seq $(($2 * 10 * slow))); do
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.1
   done

@@ -57,6 +57,9 @@ TEST(ExportSite, SearchIndexHoldsFoldedWordsAndTheirLines) {
   // b, camion, camiones, un: page 0 row 1 is 1, page 1 row 2 is 32 + 2; lines as shown.
   EXPECT_NE(script.find("\"hits\":[\n[34],\n[1],\n[34],\n[1]]"), std::string::npos) << script;
   EXPECT_NE(script.find("[0,1,2,[\"\",\"CAMIONES \\u003cb>\"]]"), std::string::npos) << script;
+  // A word on several lines: the first, then the differences.
+  text.pages[1].lines = {"", "camion", "un camion"};
+  EXPECT_NE(SearchIndexScript({{"i", "t", &text}}).find("[1,33,1]"), std::string::npos);
   EXPECT_NE(script.find("{\"dir\":\"issue3\",\"title\":\"Roto\",\"articles\":[]}"),
             std::string::npos);
 }

@@ -71,7 +71,11 @@ std::string SearchIndexScript(const std::vector<IndexedIssue>& issues) {
   for (const auto& [word, at] : hits) {
     words += (words.empty() ? "" : " ") + word;
     std::string list;
-    for (long h : at) list += (list.empty() ? "" : ",") + std::to_string(h);
+    long last = 0;
+    for (long h : at) {  // each after the first as its distance from the one before
+      list += (list.empty() ? "" : ",") + std::to_string(h - last);
+      last = h;
+    }
     lists += std::string(lists.empty() ? "" : ",\n") + "[" + list + "]";
   }
   return "var KormalintaSearch = {\n\"issues\":" + List(issue_entries) + ",\n\"pages\":[\n" +

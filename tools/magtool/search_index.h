@@ -9,7 +9,9 @@
 //     "issues": [{"dir": "issue1", "title": "...", "articles": ["Editorial", ...]}, ...],
 //     "pages": [[ISSUE, ARTICLE, PAGE, ["line", ...]], ...],   // ISSUE from 0
 //     "words": "word1 word2 ...",        // folded, sorted, blank-separated
-//     "hits": [[P*32+ROW, ...], ...]     // for each word: page index and row 1-23
+//     "hits": [[P*32+ROW, ...], ...]     // for each word: page index and row 1-23,
+//                                        // ascending, each after the first as the
+//                                        // difference from the one before
 //   };
 //
 // A page's lines are its body rows 1 to 23 (trailing empty rows dropped).

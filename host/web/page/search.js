@@ -55,6 +55,8 @@
         script.onload = () => {
           index = window.KormalintaSearch;
           words = index.words ? index.words.split(' ') : [];
+          // The lines of each word are written as differences.
+          index.hits = index.hits.map(list => { let at = 0; return list.map(d => (at += d)); });
           api.loaded = true;
           resolve();
         };
