@@ -110,12 +110,9 @@ for program in magview twister magtool; do
   readelf -d "$binary" | grep -q -E "BIND_NOW|FLAGS_1.*NOW" || fail "$program: not linked with -z now"
   readelf -l "$binary" | grep -q GNU_RELRO || fail "$program: no RELRO segment"
   # Reproducible: the copy's build gives the same bytes, once stripped as
-  # CPack strips. magtool is left out for now: since its web edition is
-  # embedded by .incbin its two builds differ (cause not found yet).
+  # CPack strips.
   copy_binary=$(find "$copy/build-package" -type f -name "$program" -perm -u+x | head -n 1)
-  if [ "$program" = magtool ]; then
-    :
-  elif [ -z "$copy_binary" ]; then
+  if [ -z "$copy_binary" ]; then
     fail "$program: not built from the copy"
   else
     strip -o "$work/$program.copy" "$copy_binary"
