@@ -103,6 +103,19 @@ WindowDisplay::~WindowDisplay() {
 }
 
 bool WindowDisplay::Open(std::string* error) {
+  if (!InitVideo(error)) return false;
+  StartSignalWake();
+  if (!CreateHiddenWindow(error) || !CreateRenderer(error)) {
+    Close();
+    return false;
+  }
+  MeasureRefresh();
+  SDL_StartTextInput();
+  Redraw();  // black until the program shows its first frame
+  return true;
+}
+
+bool WindowDisplay::InitVideo(std::string* error) {
   // SIGINT and SIGTERM are the program's (host/core/end_signals.h), not a
   // closed window.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -136,6 +149,10 @@ bool WindowDisplay::Open(std::string* error) {
     Close();
     return false;
   }
+  return true;
+}
+
+void WindowDisplay::StartSignalWake() {
   // SDL_WaitEvent cannot watch the signal pipe: a thread does, and pushes an
   // event of our own, which wakes the wait from any thread; on X11 the wait
   // is our own poll, which the thread wakes through a pipe (SDL's wake-up
@@ -151,7 +168,9 @@ bool WindowDisplay::Open(std::string* error) {
       SDL_PushEvent(&event);
     });
   }
+}
 
+bool WindowDisplay::CreateHiddenWindow(std::string* error) {
   // Hidden at scale 1 until its size is known: the frame the window manager
   // puts around it decides what fits, and no frame at a wrong size is seen.
   const Size size = WindowSize(config_.aspect, config_.dots, 1);
@@ -159,7 +178,6 @@ bool WindowDisplay::Open(std::string* error) {
                              size.width, size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!window_) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
-    Close();
     return false;
   }
   SetIcon(window_);
@@ -171,15 +189,14 @@ bool WindowDisplay::Open(std::string* error) {
     destroy_watch_.Start(x11_);
   }
   if (!SizeWindow(error)) {
-    Close();
     return false;
   }
   if (config_.fullscreen) ToggleFullscreen();
   SDL_ShowWindow(window_);
-  if (!CreateRenderer(error)) {
-    Close();
-    return false;
-  }
+  return true;
+}
+
+void WindowDisplay::MeasureRefresh() {
   SDL_DisplayMode mode;
   std::uint64_t refresh_hz = platform::kRefreshHz;  // when the display does not say
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate >= 24) {
@@ -189,9 +206,6 @@ bool WindowDisplay::Open(std::string* error) {
   // one; 2 ms less than the refresh lets frames made at the display's own
   // rate through with the jitter of a woken thread.
   present_interval_us_ = std::max<std::uint64_t>(1000000 / refresh_hz, 4000) - 2000;
-  SDL_StartTextInput();
-  Redraw();  // black until the program shows its first frame
-  return true;
 }
 
 bool WindowDisplay::SizeWindow(std::string* error) {

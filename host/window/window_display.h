@@ -51,6 +51,12 @@ class WindowDisplay : public live::LiveDisplay {
  private:
   // The window's size: `--scale`, or the largest whole multiple that fits
   // the desktop with the window's frame; false when `--scale` does not fit.
+  // Open's steps: the video subsystem, the thread that turns an end signal
+  // into a wake-up, the window sized and shown, the display's refresh.
+  bool InitVideo(std::string* error);
+  void StartSignalWake();
+  bool CreateHiddenWindow(std::string* error);
+  void MeasureRefresh();
   bool SizeWindow(std::string* error);
   bool CreateRenderer(std::string* error);
   // No GPU: the picture goes straight into the window's framebuffer, with
