@@ -129,8 +129,9 @@ bool WindowDisplay::InitVideo(std::string* error) {
       !(video_driver && *video_driver) &&
       !(wayland && *wayland && (wayland[0] == '/' || (runtime_dir && *runtime_dir)));
   if (x11_only) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    const char* display = std::getenv("DISPLAY");
+  const char* display = std::getenv("DISPLAY");
+  const bool x11_named = x11_only && display && *display;
+  if ((x11_named && !X11ServerAnswers()) || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *error = x11_only && display
                  ? "cannot open a window: no X server answers at DISPLAY=" + std::string(display) +
                        "; use --display=terminal or --display=none"

@@ -36,6 +36,13 @@ int Cardinals(Display* display, Window window, const char* property, long* value
 
 }  // namespace
 
+bool X11ServerAnswers() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  XCloseDisplay(display);
+  return true;
+}
+
 X11Window X11Of(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);

@@ -16,6 +16,11 @@ struct X11Window {
   void* display = nullptr;   // Display*
 };
 
+// Whether the X server named by DISPLAY takes a connection. Asked before SDL
+// starts its video: a start that fails leaves the session bus's memory
+// behind, which the leak checker reports.
+bool X11ServerAnswers();
+
 // The window's X11 handles; fd -1 when SDL's driver is not X11.
 X11Window X11Of(SDL_Window* window);
 
