@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <optional>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -131,7 +132,9 @@ bool WindowDisplay::InitVideo(std::string* error) {
   if (x11_only) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   const char* display = std::getenv("DISPLAY");
   const bool x11_named = x11_only && display && *display;
-  if ((x11_named && !X11ServerAnswers()) || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  std::optional<X11Probe> probe;
+  if (x11_named) probe.emplace();
+  if ((probe && !probe->answered()) || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *error = x11_only && display
                  ? "cannot open a window: no X server answers at DISPLAY=" + std::string(display) +
                        "; use --display=terminal or --display=none"

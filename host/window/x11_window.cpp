@@ -36,11 +36,10 @@ int Cardinals(Display* display, Window window, const char* property, long* value
 
 }  // namespace
 
-bool X11ServerAnswers() {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return false;
-  XCloseDisplay(display);
-  return true;
+X11Probe::X11Probe() : display_(XOpenDisplay(nullptr)) {}
+
+X11Probe::~X11Probe() {
+  if (display_) XCloseDisplay(static_cast<Display*>(display_));
 }
 
 X11Window X11Of(SDL_Window* window) {

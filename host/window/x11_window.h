@@ -16,10 +16,21 @@ struct X11Window {
   void* display = nullptr;   // Display*
 };
 
-// Whether the X server named by DISPLAY takes a connection. Asked before SDL
-// starts its video: a start that fails leaves the session bus's memory
-// behind, which the leak checker reports.
-bool X11ServerAnswers();
+// A connection to the X server named by DISPLAY, made before SDL starts its
+// video (a start of SDL's that fails leaves the session bus's memory behind,
+// which the leak checker reports) and held until SDL has connected: an X
+// server whose last client leaves resets, and refuses connections meanwhile.
+class X11Probe {
+ public:
+  X11Probe();
+  ~X11Probe();
+  X11Probe(const X11Probe&) = delete;
+  X11Probe& operator=(const X11Probe&) = delete;
+  bool answered() const { return display_ != nullptr; }
+
+ private:
+  void* display_ = nullptr;
+};
 
 // The window's X11 handles; fd -1 when SDL's driver is not X11.
 X11Window X11Of(SDL_Window* window);
