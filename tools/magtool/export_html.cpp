@@ -69,14 +69,6 @@ std::string Counted(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// `text` with `marker` replaced by `by`; the embedded page must hold it.
-std::string Replace(std::string text, std::string_view marker, const std::string& by) {
-  const std::size_t at = text.find(marker);
-  if (at == std::string::npos)
-    throw Error("the built-in page lacks " + std::string(marker) + ": magtool is broken");
-  return text.replace(at, marker.size(), by);
-}
-
 std::string Asset(std::string_view name) {
   const WebAsset* asset = FindWebAsset(name);
   if (!asset) throw Error("the built-in web edition lacks " + std::string(name));
@@ -130,11 +122,11 @@ std::string IssueAsText(const IssueContents& contents, const WalkScreens& walk,
 
 // The reader's page with the issue's text in it.
 std::string PageWithText(const std::string& text) {
-  std::string index = Replace(Asset("index.html"), "<script src=\"issue-data.js\">",
-                              text + "<script src=\"issue-data.js\">");
-  return Replace(std::move(index), "aria-label=\"The magazine's screen\"",
-                 "role=\"img\" aria-label=\"The magazine's screen; its text is below, in "
-                 "&quot;The issue as text&quot;\" aria-describedby=\"text\"");
+  std::string index = ReplaceInPage(Asset("index.html"), "<script src=\"issue-data.js\">",
+                                    text + "<script src=\"issue-data.js\">");
+  return ReplaceInPage(std::move(index), "aria-label=\"The magazine's screen\"",
+                       "role=\"img\" aria-label=\"The magazine's screen; its text is below, in "
+                       "&quot;The issue as text&quot;\" aria-describedby=\"text\"");
 }
 
 // The page with the issue's text in it, the other pages and scripts, and
@@ -203,6 +195,13 @@ std::string IssueDataScript(const fs::path& issue, ExportResult& result) {
 std::string IssuePage(const IssueContents& contents, const WalkScreens& walk,
                       ExportResult& result) {
   return PageWithText(IssueAsText(contents, walk, result));
+}
+
+std::string ReplaceInPage(std::string text, std::string_view marker, const std::string& by) {
+  const std::size_t at = text.find(marker);
+  if (at == std::string::npos)
+    throw Error("the built-in page lacks " + std::string(marker) + ": magtool is broken");
+  return text.replace(at, marker.size(), by);
 }
 
 std::string EscapeHtml(std::string_view text) {

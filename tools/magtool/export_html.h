@@ -46,6 +46,8 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
 std::string IssueDataScript(const fs::path& issue, ExportResult& result);
 std::string IssuePage(const IssueContents& contents, const WalkScreens& walk, ExportResult& result);
 std::string EscapeHtml(std::string_view text);
+// `text` with `marker` replaced by `by`; throws when the built-in page lacks it.
+std::string ReplaceInPage(std::string text, std::string_view marker, const std::string& by);
 std::string WebEditionFile(std::string_view name);
 // Throws unless `out` is absent, empty or an earlier export (it holds the
 // marker file, ExportMarkerFile()).

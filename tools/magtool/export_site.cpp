@@ -25,13 +25,6 @@ namespace {
 constexpr const char* kSharedFiles[] = {"magview.js", "kormalinta.js", "kormalinta.css", "site.css",
                                         "search.js",  "address.js",    "notices.html"};
 
-std::string ReplaceOnce(std::string text, std::string_view marker, const std::string& by) {
-  const std::size_t at = text.find(marker);
-  if (at == std::string::npos)
-    throw Error("the built-in page lacks " + std::string(marker) + ": magtool is broken");
-  return text.replace(at, marker.size(), by);
-}
-
 std::string Trimmed(std::string text) {
   const auto first = text.find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return {};
@@ -87,22 +80,22 @@ std::string PagesScript(const IssueContents& contents, const WalkScreens& walk) 
 // files from the folder above, a way back to the shelf, the search box, the
 // screens that tell the address, and the address script.
 std::string SiteIssuePage(std::string page, const SiteIssue& issue, const std::string& pages) {
-  page = ReplaceOnce(std::move(page), "<title>KORMALINTA</title>",
-                     "<title>" + EscapeHtml(issue.title) +
-                         "</title>\n<link rel=\"stylesheet\" href=\"../site.css\">");
-  page = ReplaceOnce(std::move(page), "href=\"kormalinta.css\"", "href=\"../kormalinta.css\"");
-  page = ReplaceOnce(std::move(page), "href=\"notices.html\"", "href=\"../notices.html\"");
-  page = ReplaceOnce(std::move(page), "<body>",
-                     "<body class=\"issue-page\">\n<nav class=\"site\" aria-label=\"Site\">"
-                     "<a href=\"../index.html\">All issues</a> <span lang=\"es\">" +
-                         EscapeHtml(issue.title) + "</span>\n" + SearchBox("../") + "</nav>");
-  page = ReplaceOnce(std::move(page), "<script src=\"kormalinta.js\"></script>",
-                     pages +
-                         "<script src=\"../kormalinta.js\"></script>\n"
-                         "<script src=\"../address.js\"></script>");
-  page = ReplaceOnce(std::move(page), "<script src=\"magview.js\"></script>",
-                     "<script src=\"../magview.js\"></script>\n"
-                     "<script src=\"../search.js\"></script>");
+  page = ReplaceInPage(std::move(page), "<title>KORMALINTA</title>",
+                       "<title>" + EscapeHtml(issue.title) +
+                           "</title>\n<link rel=\"stylesheet\" href=\"../site.css\">");
+  page = ReplaceInPage(std::move(page), "href=\"kormalinta.css\"", "href=\"../kormalinta.css\"");
+  page = ReplaceInPage(std::move(page), "href=\"notices.html\"", "href=\"../notices.html\"");
+  page = ReplaceInPage(std::move(page), "<body>",
+                       "<body class=\"issue-page\">\n<nav class=\"site\" aria-label=\"Site\">"
+                       "<a href=\"../index.html\">All issues</a> <span lang=\"es\">" +
+                           EscapeHtml(issue.title) + "</span>\n" + SearchBox("../") + "</nav>");
+  page = ReplaceInPage(std::move(page), "<script src=\"kormalinta.js\"></script>",
+                       pages +
+                           "<script src=\"../kormalinta.js\"></script>\n"
+                           "<script src=\"../address.js\"></script>");
+  page = ReplaceInPage(std::move(page), "<script src=\"magview.js\"></script>",
+                       "<script src=\"../magview.js\"></script>\n"
+                       "<script src=\"../search.js\"></script>");
   return page;
 }
 
