@@ -11,13 +11,9 @@ add_compile_options(-flto -fexceptions)
 add_link_options(-flto -fexceptions)
 set(KORMALINTA_SITE_DIR ${PROJECT_BINARY_DIR}/site)
 
-add_subdirectory(platform)
-add_subdirectory(music)
-add_subdirectory(vga)
-add_subdirectory(reader)
-add_subdirectory(twister)
-add_subdirectory(host)
-add_subdirectory(apps)
+foreach(folder IN LISTS KORMALINTA_PROGRAM_FOLDERS)
+  add_subdirectory(${folder})
+endforeach()
 
 # The site: the programs (apps/), the pages of host/web/page/ and the sample
 # issue packed for file:// (issue-data.js).
