@@ -30,6 +30,15 @@ done
 work=$(mktemp -d /tmp/kormalinta-package-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 failures=0
+# The names of the sections whose bytes differ between two programs.
+differing_sections() {
+  local section names=""
+  for section in $(readelf -SW "$1" | sed -n 's/^ *\[ *[0-9]*\] \([^ ]*\) .*/\1/p'); do
+    cmp -s <(objcopy -O binary --only-section="$section" "$1" /dev/stdout 2>/dev/null) \
+      <(objcopy -O binary --only-section="$section" "$2" /dev/stdout 2>/dev/null) || names="$names $section"
+  done
+  echo "${names:- no section (the headers)}"
+}
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
@@ -47,8 +56,13 @@ fi
 # The web edition is the same in both (its own check is the web test): both
 # take this build's site as it is rather than making it again (or making it
 # at once in one folder).
+# A copy of it, taken once: other tests running meanwhile may build into
+# that folder again, and the two builds must read the same bytes.
 web=()
-[ -f "$build/web/site/magview.js" ] && web=("-DKORMALINTA_WEB_SITE_BUILT=$build/web/site")
+if [ -f "$build/web/site/magview.js" ]; then
+  cp -r "$build/web/site" "$work/site"
+  web=("-DKORMALINTA_WEB_SITE_BUILT=$work/site")
+fi
 # In the copy, first what scripts/run-sample sets up in build/ (the reader
 # alone): scripts/package refuses that folder, and makes its own, so the
 # order the README's commands are run in changes nothing.
@@ -117,7 +131,7 @@ for program in magview twister magtool; do
   else
     strip -o "$work/$program.copy" "$copy_binary"
     cmp -s "$binary" "$work/$program.copy" ||
-      fail "$program: built from a copy in another folder, it differs ($(cmp "$binary" "$work/$program.copy" | head -n 1))"
+      fail "$program: built from a copy in another folder, it differs in $(differing_sections "$binary" "$work/$program.copy")"
   fi
   got=$(run "$binary" --version)
   [ "$(head -n 1 <<<"$got")" = "$program $version" ] || fail "$program --version: \"$got\", not \"$program $version\""
