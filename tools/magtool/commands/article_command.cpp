@@ -2,10 +2,10 @@
 // magtool article encode SOURCE -o ARTICLE / article decode ARTICLE -o SOURCE
 #include <memory>
 
-#include "tools/magtool/article.h"
+#include "tools/magtool/base/machine_session.h"
 #include "tools/magtool/commands/command_support.h"
 #include "tools/magtool/commands/commands.h"
-#include "tools/magtool/machine_session.h"
+#include "tools/magtool/formats/article.h"
 
 namespace magtool {
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "tools/magtool/check.h"
+#include "tools/magtool/checks/check.h"
 #include "tools/magtool/commands/command_support.h"
 #include "tools/magtool/commands/commands.h"
-#include "tools/magtool/issue_build.h"
+#include "tools/magtool/jobs/issue_build.h"
 
 namespace magtool {
 

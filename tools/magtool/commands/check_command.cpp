@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "tools/magtool/check.h"
+#include "tools/magtool/checks/check.h"
 #include "tools/magtool/commands/command_support.h"
 #include "tools/magtool/commands/commands.h"
 

@@ -5,7 +5,7 @@
 #include "platform/printable_text.h"
 #include "tools/magtool/commands/command_support.h"
 #include "tools/magtool/commands/commands.h"
-#include "tools/magtool/export_html.h"
+#include "tools/magtool/jobs/export_html.h"
 
 namespace magtool {
 

@@ -5,8 +5,8 @@
 #include "platform/printable_text.h"
 #include "tools/magtool/commands/command_support.h"
 #include "tools/magtool/commands/commands.h"
-#include "tools/magtool/export_site.h"
-#include "tools/magtool/issue_folders.h"
+#include "tools/magtool/jobs/export_site.h"
+#include "tools/magtool/jobs/issue_folders.h"
 
 namespace magtool {
 

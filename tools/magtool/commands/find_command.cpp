@@ -6,8 +6,8 @@
 #include "platform/printable_text.h"
 #include "tools/magtool/commands/command_support.h"
 #include "tools/magtool/commands/commands.h"
-#include "tools/magtool/issue_folders.h"
-#include "tools/magtool/search_text.h"
+#include "tools/magtool/jobs/issue_folders.h"
+#include "tools/magtool/jobs/search_text.h"
 
 namespace magtool {
 

@@ -6,7 +6,7 @@
 #include "platform/printable_text.h"
 #include "tools/magtool/commands/command_support.h"
 #include "tools/magtool/commands/commands.h"
-#include "tools/magtool/packer.h"
+#include "tools/magtool/formats/packer.h"
 
 namespace magtool {
 

@@ -4,7 +4,7 @@
 
 #include "tools/magtool/commands/command_support.h"
 #include "tools/magtool/commands/commands.h"
-#include "tools/magtool/music_render.h"
+#include "tools/magtool/formats/music_render.h"
 
 namespace magtool {
 

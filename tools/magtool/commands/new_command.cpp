@@ -4,7 +4,7 @@
 
 #include "tools/magtool/commands/command_support.h"
 #include "tools/magtool/commands/commands.h"
-#include "tools/magtool/issue_build.h"
+#include "tools/magtool/jobs/issue_build.h"
 
 namespace magtool {
 

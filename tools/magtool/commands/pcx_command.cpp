@@ -4,9 +4,9 @@
 
 #include "tools/magtool/commands/command_support.h"
 #include "tools/magtool/commands/commands.h"
-#include "tools/magtool/pcx.h"
-#include "tools/magtool/png_io.h"
-#include "tools/magtool/screen.h"
+#include "tools/magtool/formats/pcx.h"
+#include "tools/magtool/formats/png_io.h"
+#include "tools/magtool/formats/screen.h"
 
 namespace magtool {
 

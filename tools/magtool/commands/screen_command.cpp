@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "tools/magtool/article.h"
 #include "tools/magtool/commands/command_support.h"
 #include "tools/magtool/commands/commands.h"
-#include "tools/magtool/png_io.h"
-#include "tools/magtool/sauce.h"
-#include "tools/magtool/screen.h"
+#include "tools/magtool/formats/article.h"
+#include "tools/magtool/formats/png_io.h"
+#include "tools/magtool/formats/sauce.h"
+#include "tools/magtool/formats/screen.h"
 
 namespace magtool {
 

@@ -4,7 +4,7 @@
 
 #include "tools/magtool/commands/command_support.h"
 #include "tools/magtool/commands/commands.h"
-#include "tools/magtool/packer.h"
+#include "tools/magtool/formats/packer.h"
 
 namespace magtool {
 
