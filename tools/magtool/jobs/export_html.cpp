@@ -133,8 +133,8 @@ std::string PageWithText(const std::string& text) {
 // the marker that says the folder is an export.
 void WriteSite(OutputFolder& folder, const std::string& text) {
   folder.Write("index.html", PageWithText(text));
-  for (const char* name : {"twister.html", "kormalinta.js", "kormalinta.css", "magview.js",
-                           "twister.js", "notices.html"})
+  for (const char* name :
+       {"twister.html", "kormalinta.js", "kormalinta.css", "magview.js", "notices.html"})
     folder.Write(name, Asset(name));
   folder.Write(kMarkerFile, std::string("made by magtool export html\n"));
 }
