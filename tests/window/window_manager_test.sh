@@ -44,9 +44,10 @@ trap 'echo "FAIL: line $LINENO: $BASH_COMMAND exited $?" >&2' ERR
 source "$here/../support/xvfb.sh"
 start_xvfb 1920x1080x24 "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
 
-# Starts magview; its window id in $window once it is mapped.
+# Starts magview (with the options given); its window id in $window once it
+# is mapped.
 start_magview() {
-  "$magview" --mute -C "$issue" >"$work/app.out" 2>"$work/app.err" &
+  "$magview" --mute "$@" -C "$issue" >"$work/app.out" 2>"$work/app.err" &
   app_pid=$!
   window=
   for _ in $(seq 100); do
@@ -97,7 +98,8 @@ for _ in $(seq 50); do
 done
 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
 
-start_magview
+mkdir "$work/snapshots"
+start_magview --snapshots "$work/snapshots" --snapshot-at 9000
 read -r x y width height <<<"$(geometry)"
 extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | grep -oE '[0-9]+, [0-9]+, [0-9]+, [0-9]+' || true)
 [ -n "$extents" ] || fail "openbox put no frame around the window"
@@ -113,10 +115,15 @@ expect_geometry "0 0 1920 1080" "Alt+Enter under openbox"
 xdotool key --window "$window" alt+Return
 expect_geometry "$x $y $width $height" "Alt+Enter again under openbox"
 
-# In the contents menu (the intro takes about 8 s), the window destroyed
+# In the contents menu (the intro takes about 8 s of program time, longer
+# on a loaded machine: the snapshot at 9 s says when), the window destroyed
 # from outside: the end of a closed window (255, the final screen), and a
 # SIGTERM just after is no trouble.
-sleep 9
+for _ in $(seq 300); do
+  grep -qs '"mode": 3,' "$work/snapshots/0001.json" && break
+  sleep 0.1
+done
+grep -qs '"mode": 3,' "$work/snapshots/0001.json" || fail "the contents menu not reached in 30 s"
 xdotool windowclose "$window"
 sleep 0.1
 kill -TERM "$app_pid" 2>/dev/null || true

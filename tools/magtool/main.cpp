@@ -11,7 +11,7 @@
 #include <new>
 #include <string>
 
-#include "host/core/output_file.h"
+#include "host/native/output_file.h"
 #include "kormalinta/version.h"
 #include "platform/printable_text.h"
 #include "tools/magtool/commands/command_support.h"

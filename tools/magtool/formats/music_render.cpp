@@ -4,9 +4,9 @@
 #include <cmath>
 #include <random>
 
-#include "host/core/snapshot_writer.h"
-#include "host/core/wav_writer.h"
 #include "host/headless/headless_host.h"
+#include "host/native/snapshot_writer.h"
+#include "host/native/wav_writer.h"
 #include "music/resident_player.h"
 #include "reader/music_player.h"
 #include "tools/magtool/base/machine_session.h"

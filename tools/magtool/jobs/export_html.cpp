@@ -6,9 +6,9 @@
 #include <set>
 
 #include "host/core/key_script.h"
-#include "host/core/snapshot_writer.h"
-#include "host/core/wav_writer.h"
 #include "host/headless/headless_host.h"
+#include "host/native/snapshot_writer.h"
+#include "host/native/wav_writer.h"
 #include "music/resident_player.h"
 #include "platform/dos_file.h"
 #include "platform/printable_text.h"
@@ -133,8 +133,8 @@ std::string PageWithText(const std::string& text) {
 // the marker that says the folder is an export.
 void WriteSite(OutputFolder& folder, const std::string& text) {
   folder.Write("index.html", PageWithText(text));
-  for (const char* name : {"twister.html", "kormalinta.js", "kormalinta.css", "magview.js",
-                           "twister.js", "notices.html"})
+  for (const char* name :
+       {"twister.html", "kormalinta.js", "kormalinta.css", "magview.js", "notices.html"})
     folder.Write(name, Asset(name));
   folder.Write(kMarkerFile, std::string("made by magtool export html\n"));
 }

@@ -40,7 +40,7 @@ TEST(Export, TheSiteRunsTheReaderOnTheIssueWithTheTextOfEveryPage) {
                                         fs::directory_iterator()));
   EXPECT_TRUE(r.not_packed.empty());
   for (const char* file : {"index.html", "twister.html", "issue-data.js", "kormalinta.js",
-                           "kormalinta.css", "magview.js", "twister.js"})
+                           "kormalinta.css", "magview.js"})
     EXPECT_TRUE(fs::exists(dir.path() / "site" / file)) << file;
   const std::string index = testing::ReadBytes(dir.path() / "site" / "index.html");
   EXPECT_NE(index.find("<script src=\"magview.js\">"), std::string::npos);

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "host/core/key_script.h"
-#include "host/core/snapshot_writer.h"
-#include "host/core/wav_writer.h"
 #include "host/headless/headless_host.h"
+#include "host/native/snapshot_writer.h"
+#include "host/native/wav_writer.h"
 #include "music/resident_player.h"
 #include "platform/run_error.h"
 #include "platform/vga_state.h"

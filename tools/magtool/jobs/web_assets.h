@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The web edition's files, built into the program at build time: the
-// WebAssembly programs of the web build (magview.js, twister.js) and the
+// WebAssembly programs of the web build (magview.js, both programs) and the
 // pages around them (host/web/page/). Empty when emcmake was not found when
 // magtool was built.
 #include <span>

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/core/picture_queue.h"
 #include "host/core/snapshot_sink.h"
+#include "host/native/picture_queue.h"
 
 namespace host {
 

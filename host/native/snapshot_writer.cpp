@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/core/snapshot_writer.h"
+#include "host/native/snapshot_writer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <system_error>
 #include <thread>
 
-#include "host/core/output_file.h"
+#include "host/native/output_file.h"
 #include "platform/console.h"
 #include "platform/music_status.h"
 #include "platform/vga_state.h"

@@ -8,13 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+#include "host/core/host_options.h"  // kExitOutputFailed
 
-// The exit code of a run whose outputs could not be written completely. No
-// other way out uses it: DOS programs end with their run-time error numbers
-// (1..216), a halt (255), a key script that runs out (124), bad options (64)
-// or a signal (128 + its number).
-inline constexpr int kExitOutputFailed = 74;
+namespace host {
 
 // Writes `size` bytes as a new file at `path`, in place of a file there (the
 // file system writes a truncated file out when it is closed, which costs more

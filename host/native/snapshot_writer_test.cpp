@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/core/snapshot_writer.h"
+#include "host/native/snapshot_writer.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "host/native/png_reader_for_tests.h"
 #include "host/render/picture.h"
-#include "host/render/png_reader_for_tests.h"
 #include "platform/vga_state.h"
 
 namespace host {
