@@ -20,23 +20,21 @@
 #include "kormalinta/version.h"
 
 #include "host/core/end_signals.h"
-#include "host/core/final_screen.h"
 #include "host/core/host_options.h"
-#include "host/core/output_file.h"
-#include "host/core/output_guard.h"
 #include "host/core/program_run.h"
-#include "host/core/snapshot_writer.h"
-#include "host/core/wav_writer.h"
+#include "host/core/run_end.h"
 #include "host/headless/headless_host.h"
+#include "host/native/output_file.h"
+#include "host/native/output_guard.h"
+#include "host/native/snapshot_writer.h"
+#include "host/native/wav_writer.h"
 #include "host/terminal/character_set.h"
 #include "host/terminal/terminal_host.h"
 #include "host/window/error_box.h"
 #include "host/window/window_host.h"
 #include "music/resident_player.h"
 #include "platform/machine.h"
-#include "platform/printable_text.h"
 #include "platform/run_error.h"
-#include "platform/vga_state.h"
 
 namespace apps {
 
@@ -104,11 +102,7 @@ void ShowErrorBoxAtEnd(const char* program_name, const std::string& text) {
   host::window::ShowErrorBox(program_name, text);
 }
 
-// Says `line` on standard error after the program's name. Lines name files
-// and folders, and quote data: printed with control bytes escaped.
-void Say(const char* program_name, const std::string& line) {
-  std::fprintf(stderr, "%s: %s\n", program_name, platform::PrintableLines(line).c_str());
-}
+using host::Say;
 
 // --help or --version: the text on standard output, and the exit code.
 int HelpOrVersion(const ProgramInfo& program, const host::HostOptions& options) {
@@ -223,40 +217,24 @@ void Explain(const ProgramInfo& program, const host::HostOptions& options,
   }
 }
 
-// Everything closed and written out, the lines said, and the exit code.
+// The run's end (host::EndRun) with the native outputs: the WAV and the
+// snapshots written out, standard output closed, and for a run started from
+// a desktop the run-time error in a box.
 int FinishRun(const char* program_name, host::Display display, const platform::ProgramHalt& halt,
               host::ProgramHost& program_host, host::SnapshotWriter& snapshots,
               host::WavWriter& audio) {
-  program_host.Finish();
-  std::vector<std::string> output_errors;
-  if (!audio.Close()) output_errors.push_back(audio.error());
-  snapshots.Write(host::SnapshotEvent::kExit, program_host.NowMicros(), {}, halt.exit_code);
-  if (!snapshots.Finish()) output_errors.push_back(snapshots.error());
-
-  std::fputs(host::FinalScreenText(platform::Vga(), host::terminal::AppendInLocale()).c_str(),
-             stdout);
-  std::string stdout_error;
-  if (!host::CloseStandardOutput(&stdout_error)) output_errors.push_back(stdout_error);
-  if (!halt.report.empty()) std::fprintf(stderr, "%s\n", halt.report.c_str());
-  if (!halt.detail.empty()) Say(program_name, halt.detail);
+  host::RunEndSteps steps;
+  steps.append = host::terminal::AppendInLocale();
+  steps.close_outputs = [&](std::vector<std::string>& errors) {
+    if (!audio.Close()) errors.push_back(audio.error());
+    if (!snapshots.Finish()) errors.push_back(snapshots.error());
+  };
+  steps.end_standard_output = host::CloseStandardOutput;
+  const host::RunEnd end = host::EndRun(program_name, halt, program_host, snapshots, steps);
   if (!halt.report.empty() && FromDesktop(display)) {
     ShowErrorBoxAtEnd(program_name, halt.report + "\n\n" + halt.detail);
   }
-  // A signal that came during the shut-down (SIGPIPE from a reader of
-  // standard output that went away: a pager, `head`) ends the run as one
-  // that came before; everything else was written out.
-  int sig = host::SignalThatHalted();
-  if (sig == 0 && (sig = host::TakeEndSignal()) != 0) {
-    std::fprintf(stderr, "%s: ended by %s\n", program_name, host::SignalName(sig));
-  }
-  for (const std::string& output_error : output_errors) {
-    if (sig == SIGPIPE && output_error == stdout_error) continue;  // the signal says it
-    Say(program_name, output_error);
-  }
-  if (sig) return 128 + sig;
-  // A run-time error keeps its number: it came first, and both are said.
-  if (output_errors.empty() || !halt.report.empty()) return halt.exit_code;
-  return host::kExitOutputFailed;
+  return end.exit_code;
 }
 
 int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {

@@ -45,7 +45,7 @@ const kb = n => (n / 1024).toFixed(0);
 // against the recording export that it replaced (measured on 2026-12-25 with
 // that export's defaults, 120 s of music: it exists no more to measure).
 const recording = { raw: 12382859, gz: 10986440 };
-const reader = bytes(site, n => ['twister.html', 'twister.js', 'folder.html', 'folder.js'].includes(n));
+const reader = bytes(site, n => ['twister.html', 'folder.html', 'folder.js'].includes(n));
 const whole = bytes(site);
 figure('web site, magview page + issue (raw)', kb(reader.raw), 'KiB', 'under 1 MB', reader.raw < 1e6);
 figure('web site, magview page + issue (gzip)', kb(reader.gz), 'KiB');
@@ -54,7 +54,7 @@ try {
   const work = mkdtempSync(join(tmpdir(), 'web-bench-'));
   execFileSync(magtool, ['export', 'html', issue, join(work, 'export')], { stdio: 'ignore' });
   const exported = bytes(join(work, 'export'));
-  const page = bytes(join(work, 'export'), n => ['twister.html', 'twister.js'].includes(n));
+  const page = bytes(join(work, 'export'), n => n === 'twister.html');
   figure('magtool export html, the whole site (raw / gzip)', `${kb(exported.raw)} / ${kb(exported.gz)}`, 'KiB',
     'under 1 MB', exported.raw < 1e6);
   figure('magtool export html, index.html and what it loads (raw / gzip)', `${kb(page.raw)} / ${kb(page.gz)}`, 'KiB');

@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The web edition (emcmake cmake; scripts/build-web, or the native build's
 # web/ folder, cmake/WebEdition.cmake): the program's layers as natively, the
-# web host, the programs magview.js and twister.js (WebAssembly inside, for
-# file:// pages) and the site folder site/ with the pages and the sample issue.
+# web host, the programs in magview.js (magview and twister, WebAssembly
+# inside, for file:// pages) and the site folder site/ with the pages and the
+# sample issue.
 set(KORMALINTA_TESTS OFF)
 enable_language(C)  # the Nuked OPL3 emulator (music/)
 set(CMAKE_CXX_FLAGS_RELEASE "-O2")

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tools/magtool/common.h"
-#include "tools/magtool/screen.h"
+#include "tools/magtool/base/common.h"
+#include "tools/magtool/formats/screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view ans(reinterpret_cast<const char*>(data), size);

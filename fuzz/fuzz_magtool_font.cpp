@@ -4,8 +4,8 @@
 // whole font file.
 #include <cstdlib>
 
-#include "tools/magtool/common.h"
-#include "tools/magtool/font.h"
+#include "tools/magtool/base/common.h"
+#include "tools/magtool/formats/font.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const magtool::Bytes bytes(data, data + size);

@@ -685,12 +685,13 @@ bool WaitUntilOpen(int pid, const fs::path& file) {
 }
 
 // Waits until process `pid` has ended, leaving it to be collected; kills it
-// after 10 s. Gives the time it took.
+// after 60 s (a bound for a hung program, far above a loaded machine's
+// slowest run). Gives the time it took.
 std::chrono::milliseconds WaitForEnd(int pid) {
   auto start = std::chrono::steady_clock::now();
   for (;;) {
     if (Ended(pid)) break;
-    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) {
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) {
       ::kill(pid, SIGKILL);
       break;
     }

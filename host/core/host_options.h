@@ -69,6 +69,11 @@ inline constexpr int kExitUsage = 64;
 // Exit code when the display asked for (or chosen) cannot be opened at all:
 // no window system to open a window on, no terminal to draw in.
 inline constexpr int kExitNoDisplay = 69;
+// The exit code of a run whose outputs could not be written completely. No
+// other way out uses it: DOS programs end with their run-time error numbers
+// (1..216), a halt (255), a key script that runs out (124), bad options (64)
+// or a signal (128 + its number).
+inline constexpr int kExitOutputFailed = 74;
 
 struct ParsedOptions {
   HostOptions options;

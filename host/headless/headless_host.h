@@ -12,8 +12,8 @@
 #include "host/core/goto_walk.h"
 #include "host/core/key_script.h"
 #include "host/core/program_host.h"
-#include "host/core/snapshot_writer.h"
-#include "host/core/wav_writer.h"
+#include "host/native/snapshot_writer.h"
+#include "host/native/wav_writer.h"
 #include "music/sample_clock.h"
 
 namespace host {

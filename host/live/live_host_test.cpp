@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "host/core/end_signals.h"
-#include "host/core/snapshot_writer.h"
+#include "host/core/snapshot_sink.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/frame_tracker.h"
@@ -24,6 +24,11 @@ namespace host::live {
 namespace {
 
 using platform::kForever;
+
+// No snapshot was asked for.
+struct NoSnapshots : SnapshotSink {
+  void Write(SnapshotEvent, std::uint64_t, const std::string&, int) override {}
+};
 
 // A display on a virtual clock: a wait moves the clock to its end, or to
 // the next event queued, which it then delivers.
@@ -136,7 +141,7 @@ class LiveHostTest : public ::testing::Test {
   }
 
   std::uint64_t now_ = 0;
-  SnapshotWriter snapshots_;
+  NoSnapshots snapshots_;
   FakeDisplay* display_ = nullptr;
   FakeSound* sound_ = nullptr;
   std::unique_ptr<LiveHost> host_;

@@ -3,17 +3,16 @@
 
 #include <emscripten.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "host/core/final_screen.h"
 #include "host/core/host_options.h"
 #include "host/core/key_script.h"
 #include "host/core/program_run.h"
+#include "host/core/run_end.h"
 #include "host/core/snapshot_sink.h"
 #include "host/live/live_host.h"
 #include "host/render/picture.h"
@@ -92,9 +91,8 @@ bool TakeWebOptions(std::vector<const char*>& args, WebOptions& config, std::str
 }
 
 int Fail(const char* program_name, const std::string& message) {
-  const std::string line = std::string(program_name) + ": " + message;
-  std::fprintf(stderr, "%s\n", line.c_str());
-  page::ProgramEnded(kExitUsage, {}, {}, line);
+  Say(program_name, message);
+  page::ProgramEnded(kExitUsage, {}, {}, std::string(program_name) + ": " + message);
   return kExitUsage;
 }
 
@@ -162,17 +160,10 @@ int RunWebProgram(int argc, char** argv, const char* program_name, ProgramBody b
   const platform::ProgramHalt halt = RunOnHost(web_host, machine, options.opl, body);
   // The closing screen stays on the page.
   web_host.Present();
-  web_host.Finish();
-  const std::string screen = FinalScreenText(platform::Vga());
-  std::fputs(screen.c_str(), stdout);
-  std::fflush(stdout);
-  std::string detail;
-  if (!halt.detail.empty()) detail = std::string(program_name) + ": " + halt.detail;
-  if (!halt.report.empty()) std::fprintf(stderr, "%s\n", halt.report.c_str());
-  if (!detail.empty()) std::fprintf(stderr, "%s\n", detail.c_str());
+  const RunEnd end = EndRun(program_name, halt, web_host, screens, RunEndSteps{});
   g_run = {};
-  page::ProgramEnded(halt.exit_code, screen, halt.report, detail);
-  return halt.exit_code;
+  page::ProgramEnded(end.exit_code, end.screen, halt.report, end.detail);
+  return end.exit_code;
 }
 
 }  // namespace host::web

@@ -6,7 +6,7 @@
 
 #include "host/core/host_options.h"
 #include "host/core/program_host.h"
-#include "host/core/snapshot_writer.h"
+#include "host/native/snapshot_writer.h"
 
 namespace host::window {
 

@@ -44,9 +44,10 @@ trap 'echo "FAIL: line $LINENO: $BASH_COMMAND exited $?" >&2' ERR
 source "$here/../support/xvfb.sh"
 start_xvfb 1920x1080x24 "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
 
-# Starts magview; its window id in $window once it is mapped.
+# Starts magview (with the options given); its window id in $window once it
+# is mapped.
 start_magview() {
-  "$magview" --mute -C "$issue" >"$work/app.out" 2>"$work/app.err" &
+  "$magview" --mute "$@" -C "$issue" >"$work/app.out" 2>"$work/app.err" &
   app_pid=$!
   window=
   for _ in $(seq 100); do
@@ -97,7 +98,8 @@ for _ in $(seq 50); do
 done
 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
 
-start_magview
+mkdir "$work/snapshots"
+start_magview --snapshots "$work/snapshots" --snapshot-at 9000,11000,13000,16000,20000,25000,30000
 read -r x y width height <<<"$(geometry)"
 extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | grep -oE '[0-9]+, [0-9]+, [0-9]+, [0-9]+' || true)
 [ -n "$extents" ] || fail "openbox put no frame around the window"
@@ -113,16 +115,23 @@ expect_geometry "0 0 1920 1080" "Alt+Enter under openbox"
 xdotool key --window "$window" alt+Return
 expect_geometry "$x $y $width $height" "Alt+Enter again under openbox"
 
-# In the contents menu (the intro takes about 8 s), the window destroyed
+# In the contents menu (the intro takes about 8 s of program time, longer
+# on a loaded machine: snapshots from 9 s on say when), the window destroyed
 # from outside: the end of a closed window (255, the final screen), and a
 # SIGTERM just after is no trouble.
-sleep 9
+in_text_mode() { grep -qs '"mode": 3,' "$work/snapshots/"*.json; }
+for _ in $(seq 400); do
+  in_text_mode && break
+  sleep 0.1
+done
+in_text_mode || fail "the contents menu not reached in 40 s: $(head -c 120 "$work/snapshots/"*.json)"
 xdotool windowclose "$window"
 sleep 0.1
 kill -TERM "$app_pid" 2>/dev/null || true
 expect_end "destroyed window" 2
 [ "$code" = 255 ] || [ "$code" = 143 ] || fail "destroyed window: exit code $code"
-grep -q 'KORMALINTA' "$work/app.out" || fail "destroyed window: no final screen on standard output"
+grep -q 'KORMALINTA' "$work/app.out" ||
+  fail "destroyed window: no final screen on standard output: $(head -c 300 "$work/app.out")"
 if grep -qE 'X Error|already gone' "$work/app.err"; then fail "destroyed window: an X error"; fi
 
 # The window destroyed alone ends the run by itself.

@@ -7,7 +7,7 @@
 
 #include "kormalinta/version.h"
 #include "tests/support/process.h"
-#include "tools/magtool/issue_copy_for_tests.h"
+#include "tools/magtool/base/issue_copy_for_tests.h"
 
 namespace magtool {
 namespace {

@@ -3,8 +3,8 @@
 // its scaling, the keyboard and touch, the sound (an AudioWorklet in time
 // with the picture), full screen, the first screen that waits for a
 // gesture, the end of the program. Load order: the issue's data
-// (issue-data.js, or none), this file, then the program (magview.js or
-// twister.js).
+// (issue-data.js, or none), this file, then the programs (magview.js:
+// magview and twister in one, the page's data-program picks which runs).
 //
 // URL parameters (also the options of window.kormalinta.start):
 //   keys=SCRIPT        keys in the key-script syntax, at their moments
@@ -521,6 +521,7 @@ registerProcessor('kormalinta-out', KormalintaOut);
 
   window.Module = {
     page,
+    thisProgram: program,  // argv[0]: which of the programs in magview.js runs
     noInitialRun: true,
     print: line => console.log(line),
     printErr: line => console.warn(line),

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The search box of a site made by `magtool export site`, on the shelf and
-// on every issue page. The index (search-index.js, tools/magtool/search_index.h)
+// on every issue page. The index (search-index.js, tools/magtool/jobs/search_index.h)
 // is loaded as a script the first time the box is used, so a site opened
 // from file:// needs no server. Words fold as magtool folds them
-// (tools/magtool/search_text.cpp): lower case, accents dropped, ñ kept; a
+// (tools/magtool/jobs/search_text.cpp): lower case, accents dropped, ñ kept; a
 // line is found when every word of the query begins one of its words.
 // window.kormalintaSearch.last holds the last search's query, hit count
 // and the milliseconds from its keystroke to its results on the page.

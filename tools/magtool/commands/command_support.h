@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/magtool/common.h"
+#include "tools/magtool/base/common.h"
 
 namespace magtool {
 
