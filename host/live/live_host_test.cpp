@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/frame_tracker.h"
 #include "platform/machine.h"
+#include "platform/pc.h"
 #include "platform/run_error.h"
 #include "platform/timer.h"
 #include "platform/vga_state.h"
@@ -131,8 +132,8 @@ class LiveHostTest : public ::testing::Test {
     config.sound = sound;
     config.clock = [this] { return now_; };
     config.go_to = go_to;
-    host_ = std::make_unique<LiveHost>(std::move(display), std::move(sound_device),
-                                       std::move(config), snapshots_);
+    host_ = std::make_unique<LiveHost>(platform::ThePc(), std::move(display),
+                                       std::move(sound_device), std::move(config), snapshots_);
     std::string error;
     ASSERT_TRUE(host_->Start(&error));
     platform::BootMachine({}, host_.get());
