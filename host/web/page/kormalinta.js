@@ -63,7 +63,7 @@
     useFiles(files) { issueFiles = files; },
     // The picture on the canvas now, at the program's size: {width, height,
     // rgb (base64)}, as screens keeps them.
-    picture() { return screen.picture(); },
+    picture() { return screen.picture(newest); },
     // Draws `rgb` (width x height RGB triples) as a frame of the program (tests).
     showPicture(width, height, rgb) {
       const bgrx = new Uint8Array(width * height * 4);
@@ -372,17 +372,19 @@ void main() {
         drawer.load(frame);
       },
       present: () => drawer.draw(),
-      picture() {
-        if (!image) return null;
-        const rgb = new Uint8Array(image.width * image.height * 3);
+      // The frame shown, or `frame` (one that waits for the next paint).
+      picture(frame) {
+        const at = frame || image;
+        if (!at) return null;
+        const rgb = new Uint8Array(at.width * at.height * 3);
         for (let i = 0, j = 0; j < rgb.length; i += 4, j += 3) {
-          rgb[j] = image.bgrx[i + 2];
-          rgb[j + 1] = image.bgrx[i + 1];
-          rgb[j + 2] = image.bgrx[i];
+          rgb[j] = at.bgrx[i + 2];
+          rgb[j + 1] = at.bgrx[i + 1];
+          rgb[j + 2] = at.bgrx[i];
         }
         let text = '';
         for (let i = 0; i < rgb.length; i += 0x8000) text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
-        return { width: image.width, height: image.height, rgb: btoa(text) };
+        return { width: at.width, height: at.height, rgb: btoa(text) };
       },
       pictureWidth: () => (image ? image.width : 720),
       device: () => device,
@@ -627,9 +629,27 @@ registerProcessor('kormalinta-out', KormalintaOut);
   function showPending() {
     if (pendingFrame) { pendingFrame = false; screen.present(); counted(); }
   }
+  // At most one frame drawn between two paints of the page, and the newest:
+  // one at once when none was since the last paint, the newest of those that
+  // come faster than the display just before the next paint.
+  let drawnThisFrame = false, newest = null;
   function showNow(frame) {
+    if (drawnThisFrame) {
+      newest = frame;
+      return;
+    }
     screen.show(frame);
     counted();
+    drawnThisFrame = true;
+    requestAnimationFrame(beforePaint);
+  }
+  function beforePaint() {
+    drawnThisFrame = false;
+    if (newest) {
+      const frame = newest;
+      newest = null;
+      showNow(frame);
+    }
   }
   function counted() {
     api.frames++;
