@@ -21,19 +21,20 @@
 
 #include "host/core/end_signals.h"
 #include "host/core/host_options.h"
-#include "host/core/output_file.h"
-#include "host/core/output_guard.h"
 #include "host/core/program_run.h"
 #include "host/core/run_end.h"
-#include "host/core/snapshot_writer.h"
-#include "host/core/wav_writer.h"
 #include "host/headless/headless_host.h"
+#include "host/native/output_file.h"
+#include "host/native/output_guard.h"
+#include "host/native/snapshot_writer.h"
+#include "host/native/wav_writer.h"
 #include "host/terminal/character_set.h"
 #include "host/terminal/terminal_host.h"
 #include "host/window/error_box.h"
 #include "host/window/window_host.h"
 #include "music/resident_player.h"
 #include "platform/machine.h"
+#include "platform/pc.h"
 #include "platform/run_error.h"
 
 namespace apps {
@@ -42,20 +43,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The host for the display asked for (or chosen by what this computer has);
-// a host that cannot open says why from Start.
-std::unique_ptr<host::ProgramHost> MakeHost(const char* program_name, host::HostOptions& options,
+// The host of `pc` for the display asked for (or chosen by what this
+// computer has); a host that cannot open says why from Start.
+std::unique_ptr<host::ProgramHost> MakeHost(platform::Pc& pc, const char* program_name,
+                                            host::HostOptions& options,
                                             host::SnapshotWriter& snapshots,
                                             host::WavWriter& audio) {
   host::Display display = host::ChooseDisplay(options.display);
   if (display == host::Display::kWindow) {
-    return host::window::MakeWindowHost(program_name, options, snapshots);
+    return host::window::MakeWindowHost(pc, program_name, options, snapshots);
   }
   if (display == host::Display::kTerminal) {
-    return host::terminal::MakeTerminalHost(options, snapshots);
+    return host::terminal::MakeTerminalHost(pc, options, snapshots);
   }
   auto headless = std::make_unique<host::HeadlessHost>(
-      std::move(options.keys), std::move(options.snapshot_at_us), snapshots, audio);
+      pc, std::move(options.keys), std::move(options.snapshot_at_us), snapshots, audio);
   headless->StartAt(options.go_to);
   return headless;
 }
@@ -221,8 +223,8 @@ void Explain(const ProgramInfo& program, const host::HostOptions& options,
 // snapshots written out, standard output closed, and for a run started from
 // a desktop the run-time error in a box.
 int FinishRun(const char* program_name, host::Display display, const platform::ProgramHalt& halt,
-              host::ProgramHost& program_host, host::SnapshotWriter& snapshots,
-              host::WavWriter& audio) {
+              const platform::Pc& pc, host::ProgramHost& program_host,
+              host::SnapshotWriter& snapshots, host::WavWriter& audio) {
   host::RunEndSteps steps;
   steps.append = host::terminal::AppendInLocale();
   steps.close_outputs = [&](std::vector<std::string>& errors) {
@@ -230,7 +232,7 @@ int FinishRun(const char* program_name, host::Display display, const platform::P
     if (!snapshots.Finish()) errors.push_back(snapshots.error());
   };
   steps.end_standard_output = host::CloseStandardOutput;
-  const host::RunEnd end = host::EndRun(program_name, halt, program_host, snapshots, steps);
+  const host::RunEnd end = host::EndRun(program_name, halt, pc, program_host, snapshots, steps);
   if (!halt.report.empty() && FromDesktop(display)) {
     ShowErrorBoxAtEnd(program_name, halt.report + "\n\n" + halt.detail);
   }
@@ -255,7 +257,9 @@ int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
   host::EndSignalCatcher end_signals;
   const host::Display display = host::ChooseDisplay(options.display);
   if (std::optional<int> refused = CheckRun(program, options, display)) return *refused;
-  host::SnapshotWriter snapshots;
+  // The run's PC, before everything that reads it (hosts, outputs) and gone after them.
+  auto pc = std::make_unique<platform::Pc>();
+  host::SnapshotWriter snapshots(*pc);
   host::WavWriter audio;
   if (std::optional<int> failed = OpenOutputs(program.name, options, snapshots, audio)) {
     return *failed;
@@ -263,16 +267,17 @@ int RunProgramUnguarded(int argc, char** argv, const ProgramInfo& program) {
 
   std::string error;
   std::unique_ptr<host::ProgramHost> program_host =
-      MakeHost(program.name, options, snapshots, audio);
+      MakeHost(*pc, program.name, options, snapshots, audio);
   if (!program_host || !program_host->Start(&error)) {
     Say(program.name, error);
     return program_host && program_host->StartRefusedAnOption() ? host::kExitUsage
                                                                 : host::kExitNoDisplay;
   }
   const platform::MachineConfig config = MachineFor(options);
-  platform::ProgramHalt halt = host::RunOnHost(*program_host, config, options.opl, program.body);
+  platform::ProgramHalt halt =
+      host::RunOnHost(*pc, *program_host, config, options.opl, program.body);
   Explain(program, options, config.start_directory, halt);
-  return FinishRun(program.name, display, halt, *program_host, snapshots, audio);
+  return FinishRun(program.name, display, halt, *pc, *program_host, snapshots, audio);
 }
 
 }  // namespace

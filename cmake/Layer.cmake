@@ -1,12 +1,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# add_layer(NAME [DEPS lib...] [TEST_DEPS lib...] [NATIVE_ONLY file.cpp...]
-#           [NATIVE_DEPS lib...])
+# add_layer(NAME [DEPS lib...] [TEST_DEPS lib...])
 # One static library from the *.cpp files of the current folder; the *_test.cpp
 # files beside them become NAME_tests, one GoogleTest program whose test cases
 # are ctest entries of their own (NAME.Suite.Case). The web edition
-# (EMSCRIPTEN) builds the same layers without their NATIVE_ONLY files and
-# NATIVE_DEPS libraries (what needs libpng, threads, signals or files of the
-# system), and without tests.
+# (EMSCRIPTEN) builds the portable layers whole, without their tests; a layer
+# it does not build is not added there at all (host/CMakeLists.txt).
 include(GoogleTest)
 
 # add_gtest_cases(TARGET PREFIX WORKING_DIRECTORY)
@@ -19,20 +17,9 @@ function(add_gtest_cases target prefix dir)
 endfunction()
 
 function(add_layer name)
-  cmake_parse_arguments(L "" "" "DEPS;TEST_DEPS;NATIVE_ONLY;NATIVE_DEPS" ${ARGN})
+  cmake_parse_arguments(L "" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "_test\\.cpp$")
-  foreach(file IN LISTS L_NATIVE_ONLY)
-    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${file})
-      message(FATAL_ERROR "add_layer(${name}): NATIVE_ONLY ${file} is not in ${CMAKE_CURRENT_SOURCE_DIR}")
-    endif()
-    if(EMSCRIPTEN)
-      list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${file})
-    endif()
-  endforeach()
-  if(NOT EMSCRIPTEN)
-    list(APPEND L_DEPS ${L_NATIVE_DEPS})
-  endif()
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

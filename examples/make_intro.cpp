@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/render/png_writer.h"
+#include "host/native/png_writer.h"
 
 namespace {
 

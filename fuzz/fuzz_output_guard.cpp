@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The output guard (host/core/output_guard.h) over a tree made from the input
+// The output guard (host/native/output_guard.h) over a tree made from the input
 // (scratch_tree.h) with the issue SCRATCH/issue and its data folder
 // SCRATCH/issue/res2 (files a.txt and B.TXT), and an output the input's last
 // line names: "K PATH", K the kind (0 a file, 1 files in a folder, 2 a
@@ -16,7 +16,7 @@
 #include <system_error>
 
 #include "fuzz/scratch_tree.h"
-#include "host/core/output_guard.h"
+#include "host/native/output_guard.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "host/native/png_writer.h"
 #include "host/render/app_icon.h"
-#include "host/render/png_writer.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

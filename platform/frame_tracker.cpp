@@ -9,11 +9,8 @@ namespace platform {
 
 // Only what the current mode shows counts: the text and the font in mode 3,
 // the 64000 pixels in mode 13h. 70 KB of memcmp costs a few microseconds.
-bool ScreenChangedSincePresent() {
-  const VgaState& now = Vga();
-  const FrameTracker& frames = ThePc().frames;
-  const VgaState& shown = frames.shown;
-  if (frames.never_presented) return true;
+bool FrameTracker::Differs(const VgaState& now) const {
+  if (never_presented) return true;
   if (now.mode != shown.mode || now.cursor_row != shown.cursor_row ||
       now.cursor_col != shown.cursor_col || now.cursor_start != shown.cursor_start ||
       now.cursor_end != shown.cursor_end || now.dac != shown.dac ||
@@ -26,10 +23,17 @@ bool ScreenChangedSincePresent() {
   return now.text != shown.text || now.font != shown.font;
 }
 
+void FrameTracker::Take(const VgaState& now) {
+  shown = now;
+  never_presented = false;
+}
+
+bool ScreenChangedSincePresent() {
+  return ThePc().frames.Differs(Vga());
+}
+
 void MarkPresented() {
-  FrameTracker& frames = ThePc().frames;
-  frames.shown = Vga();
-  frames.never_presented = false;
+  ThePc().frames.Take(Vga());
 }
 
 const VgaState& ShownFrame() {

@@ -13,8 +13,13 @@ struct FrameTracker {
 
   // Boot: nothing has been shown yet.
   void Reset() { never_presented = true; }
+  // Whether `now` shows differently from what was last shown.
+  bool Differs(const VgaState& now) const;
+  // `now` is shown: it is the frame to compare with from here on.
+  void Take(const VgaState& now);
 };
 
+// The same on ThePc(): its screen against its frame shown.
 bool ScreenChangedSincePresent();
 void MarkPresented();
 // The frame as the last MarkPresented took it; it changes only at the next.

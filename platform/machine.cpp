@@ -16,10 +16,14 @@ std::filesystem::path OwnExecutablePath() {
   return ec ? std::filesystem::path("/proc/self/exe") : self;
 }
 
-void BootMachine(const MachineConfig& config, HostLink* host) {
-  ThePc().Boot(config, host);
+void BootMachine(Pc& pc, const MachineConfig& config, HostLink* host) {
+  pc.Boot(config, host);
   // Opened once for the run: every data name is walked from it.
   HoldStartFolder(config.start_directory);
+}
+
+void BootMachine(const MachineConfig& config, HostLink* host) {
+  BootMachine(ThePc(), config, host);
 }
 
 }  // namespace platform

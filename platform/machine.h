@@ -21,6 +21,8 @@ enum class OplEmulator {
 
 inline constexpr OplEmulator kDefaultOplEmulator = OplEmulator::kNuked;
 
+struct Pc;
+
 struct MachineConfig {
   std::filesystem::path start_directory = ".";  // the program's current directory
   std::filesystem::path executable;             // the program's own file; empty: this process's
@@ -28,6 +30,8 @@ struct MachineConfig {
   OplEmulator opl = kDefaultOplEmulator;
 };
 
+// Boots `pc` (ThePc() for the one without it) with `config` on `host`.
+void BootMachine(Pc& pc, const MachineConfig& config, HostLink* host);
 void BootMachine(const MachineConfig& config, HostLink* host);
 const MachineConfig& Config();
 std::filesystem::path OwnExecutablePath();

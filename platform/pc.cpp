@@ -8,12 +8,30 @@
 
 namespace platform {
 
-Pc& ThePc() {
+namespace {
+
+Pc& BuiltInPc() {
   static Pc pc;
   return pc;
 }
 
+// The sound device's thread reads it (the timer tick) while the program runs.
+std::atomic<Pc*> g_booted{nullptr};
+
+}  // namespace
+
+Pc& ThePc() {
+  Pc* booted = g_booted.load();
+  return booted ? *booted : BuiltInPc();
+}
+
+Pc::~Pc() {
+  Pc* self = this;
+  g_booted.compare_exchange_strong(self, nullptr);
+}
+
 void Pc::Boot(const MachineConfig& machine_config, HostLink* link) {
+  g_booted = this;
   config = machine_config;
   host = link;
   timer.Reset();
@@ -24,7 +42,7 @@ void Pc::Boot(const MachineConfig& machine_config, HostLink* link) {
   vga = PowerOnVga();
   frames.Reset();
   // No tick or sound callback is inside the resident program meanwhile.
-  std::lock_guard guard(InterruptLock());
+  std::lock_guard guard(timer.interrupt_lock);
   resident.reset();
 }
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The PC: every piece of state the platform keeps, in one object with one
-// reset. The free functions the programs call (Vga(), Keyboard(), console::,
-// GetMem, the timer) work on the one instance ThePc().
+// reset. Whoever starts a run owns its PC and hands it to the host; the free
+// functions the programs call (Vga(), Keyboard(), console::, GetMem, the
+// timer), as a DOS program calls its one machine's BIOS, work on ThePc():
+// the PC booted last.
 #include <atomic>
 #include <memory>
 
@@ -25,7 +27,14 @@ struct ResidentProgram {
 };
 
 struct Pc {
-  // Everything to its power-on state, the video BIOS in mode 3, `host` attached.
+  Pc() = default;
+  // A PC that goes while it is ThePc() leaves the built-in one in its place.
+  ~Pc();
+  Pc(const Pc&) = delete;
+  Pc& operator=(const Pc&) = delete;
+
+  // Everything to its power-on state, the video BIOS in mode 3, `host`
+  // attached; from now on this is ThePc().
   void Boot(const MachineConfig& machine_config, HostLink* link);
 
   MachineConfig config;
@@ -40,6 +49,7 @@ struct Pc {
   std::unique_ptr<ResidentProgram> resident;  // under InterruptLock()
 };
 
+// The PC booted last (a built-in one until a PC of the caller's boots).
 Pc& ThePc();
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/video_bios.h"
 #include "tests/support/test_machine.h"
 
@@ -51,6 +53,25 @@ TEST(Pc, ABootResetsEveryPart) {
   EXPECT_EQ(pc.resident, nullptr);
   EXPECT_EQ(pc.config.opl, kDefaultOplEmulator);
   EXPECT_EQ(&Host(), &machine.host());
+}
+
+// A PC of the caller's is the one the programs' calls reach from its boot
+// on; when it goes, they reach the built-in one again, not a PC that is gone.
+TEST(Pc, TheCallersPcServesTheProgramFromItsBootUntilItGoes) {
+  TestMachine machine;
+  Pc* const built_in = &ThePc();
+  {
+    auto own = std::make_unique<Pc>();
+    EXPECT_EQ(&ThePc(), built_in) << "not before its boot";
+    BootMachine(*own, MachineConfig{}, &machine.host());
+    EXPECT_EQ(&ThePc(), own.get());
+    console::SetTextAttribute(0x1E);
+    Keyboard().Push({0, 0x50, false, "down"});
+    EXPECT_EQ(own->console.attribute, 0x1E);
+    EXPECT_FALSE(own->keyboard.Empty());
+    EXPECT_TRUE(built_in->keyboard.Empty());
+  }
+  EXPECT_EQ(&ThePc(), built_in);
 }
 
 }  // namespace

@@ -20,17 +20,20 @@ UserTickHandler CurrentUserTickHandler() {
 }
 
 std::uint64_t RunTimerUntil(std::uint64_t t_us, BeforeTick before_tick, void* context) {
-  TimerState& timer = ThePc().timer;
-  std::uint64_t due = TicksBy(t_us);
+  return ThePc().timer.RunUntil(t_us, before_tick, context);
+}
+
+std::uint64_t TimerState::RunUntil(std::uint64_t t_us, BeforeTick before_tick, void* context) {
+  const std::uint64_t due = TicksBy(t_us);
   std::uint64_t ran = 0;
-  while (timer.ticks_run < due) {
-    std::uint64_t n = timer.ticks_run + 1;
+  while (ticks_run < due) {
+    const std::uint64_t n = ticks_run + 1;
     if (before_tick) before_tick(TickMicros(n), context);
     {
-      std::lock_guard guard(timer.interrupt_lock);
-      if (UserTickHandler handler = timer.handler) handler();
+      std::lock_guard guard(interrupt_lock);
+      if (UserTickHandler current = handler) current();
     }
-    timer.ticks_run = n;
+    ticks_run = n;
     ++ran;
   }
   return ran;

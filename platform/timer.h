@@ -34,6 +34,9 @@ struct TimerState {
 
   // Boot: no handler, no tick run yet.
   void Reset();
+  // RunTimerUntil on this timer.
+  std::uint64_t RunUntil(std::uint64_t t_us, BeforeTick before_tick = nullptr,
+                         void* context = nullptr);
 };
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/audio/audio_output.h"
 
-#include "host/core/fault_fade.h"
+#include "host/native/fault_fade.h"
 
 #include <SDL.h>
 #include <fcntl.h>

@@ -20,11 +20,10 @@ std::string Where(GotoTarget t) {
 
 }  // namespace
 
-GotoWalk::Screen GotoWalk::Shown() {
+GotoWalk::Screen GotoWalk::Shown() const {
   Screen screen{};
-  const platform::VgaState& vga = platform::Vga();
-  std::copy(vga.text.begin(), vga.text.end(), screen.begin());
-  screen.back() = vga.mode;
+  std::copy(vga_.text.begin(), vga_.text.end(), screen.begin());
+  screen.back() = vga_.mode;
   return screen;
 }
 

@@ -22,7 +22,8 @@ namespace host {
 
 class GotoWalk {
  public:
-  explicit GotoWalk(GotoTarget target) : target_(target) {}
+  // The walk to `target` on the screen `vga` (the PC's).
+  GotoWalk(GotoTarget target, const platform::VgaState& vga) : target_(target), vga_(vga) {}
 
   // The program waits for a key and the buffer is empty: the walk's next
   // key, read against the screen shown now; nothing once the target is
@@ -36,10 +37,11 @@ class GotoWalk {
  private:
   enum class Stage { kMenuStart, kMenu, kBackToLast, kOpening, kPages, kDone };
   using Screen = std::array<std::uint8_t, platform::kTextMemoryBytes + 1>;
-  static Screen Shown();
+  Screen Shown() const;
   std::optional<platform::KeyEntry> Finish();
 
   GotoTarget target_;
+  const platform::VgaState& vga_;
   Stage stage_ = Stage::kMenuStart;
   Screen first_menu_{}, last_{};
   int article_ = 1, page_ = 1;

@@ -132,10 +132,9 @@ KeyScriptResult ParseKeyScript(std::string_view script) {
 }
 
 void FeedScript(const std::vector<ScriptedKey>& keys, std::size_t& next, std::uint64_t now_us,
-                std::uint64_t from_us) {
-  while (next < keys.size() && keys[next].at_us + from_us <= now_us &&
-         !platform::Keyboard().Full()) {
-    platform::Keyboard().Push(keys[next].key);
+                std::uint64_t from_us, platform::KeyboardBuffer& keyboard) {
+  while (next < keys.size() && keys[next].at_us + from_us <= now_us && !keyboard.Full()) {
+    keyboard.Push(keys[next].key);
     ++next;
   }
 }

@@ -29,11 +29,12 @@ KeyScriptResult ParseKeyScript(std::string_view script);
 // a script (the window's and terminal's keyboards).
 std::string KeyTokenFor(std::uint8_t character, std::uint8_t scan);
 
-// Types the keys of `keys` due by program time `now_us` into the keyboard
-// buffer as it has room, so that none is lost; `next` is the first key not
-// yet typed, and the script's times count from program time `from_us`.
+// Types the keys of `keys` due by program time `now_us` into `keyboard`
+// (the PC's buffer) as it has room, so that none is lost; `next` is the
+// first key not yet typed, and the script's times count from program time
+// `from_us`.
 void FeedScript(const std::vector<ScriptedKey>& keys, std::size_t& next, std::uint64_t now_us,
-                std::uint64_t from_us = 0);
+                std::uint64_t from_us, platform::KeyboardBuffer& keyboard);
 
 // The scan code of a printable character on a US keyboard, 0 when none.
 std::uint8_t ScanCodeOfCharacter(std::uint8_t character);

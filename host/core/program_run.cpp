@@ -12,9 +12,10 @@ std::string DescribeException(const std::exception& e) {
   return e.what();
 }
 
-platform::ProgramHalt RunOnHost(ProgramHost& host, const platform::MachineConfig& machine,
-                                music::OplEmulator opl, void (*body)()) {
-  platform::BootMachine(machine, &host);
+platform::ProgramHalt RunOnHost(platform::Pc& pc, ProgramHost& host,
+                                const platform::MachineConfig& machine, music::OplEmulator opl,
+                                void (*body)()) {
+  platform::BootMachine(pc, machine, &host);
   music::SelectEmulator(opl);
   host.AfterBoot();
   platform::ProgramHalt halt;

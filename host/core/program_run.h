@@ -9,6 +9,7 @@
 #include "host/core/program_host.h"
 #include "music/opl_emulator.h"
 #include "platform/machine.h"
+#include "platform/pc.h"
 #include "platform/run_error.h"
 
 namespace host {
@@ -21,10 +22,12 @@ inline constexpr int kExitNoResources = 71;
 // What a person reads for an exception: "out of memory", or what it says.
 std::string DescribeException(const std::exception& e);
 
-// Boots the PC on `host` (started) with `machine`, selects `opl`, runs
-// `body` until it halts and stops the music. An exception from the body
-// ends the run as any halt does, with kExitNoResources.
-platform::ProgramHalt RunOnHost(ProgramHost& host, const platform::MachineConfig& machine,
-                                music::OplEmulator opl, void (*body)());
+// Boots `pc` (the caller's, the one `host` was made for) on `host`
+// (started) with `machine`, selects `opl`, runs `body` until it halts and
+// stops the music. An exception from the body ends the run as any halt
+// does, with kExitNoResources.
+platform::ProgramHalt RunOnHost(platform::Pc& pc, ProgramHost& host,
+                                const platform::MachineConfig& machine, music::OplEmulator opl,
+                                void (*body)());
 
 }  // namespace host

@@ -7,7 +7,6 @@
 #include "host/core/end_signals.h"
 #include "host/core/host_options.h"
 #include "platform/printable_text.h"
-#include "platform/vga_state.h"
 
 namespace host {
 
@@ -15,15 +14,15 @@ void Say(const char* program_name, const std::string& line) {
   std::fprintf(stderr, "%s: %s\n", program_name, platform::PrintableLines(line).c_str());
 }
 
-RunEnd EndRun(const char* program_name, const platform::ProgramHalt& halt, ProgramHost& host,
-              SnapshotSink& snapshots, const RunEndSteps& steps) {
+RunEnd EndRun(const char* program_name, const platform::ProgramHalt& halt, const platform::Pc& pc,
+              ProgramHost& host, SnapshotSink& snapshots, const RunEndSteps& steps) {
   host.Finish();
   snapshots.Write(SnapshotEvent::kExit, host.NowMicros(), {}, halt.exit_code);
   std::vector<std::string> output_errors;
   if (steps.close_outputs) steps.close_outputs(output_errors);
 
   RunEnd end;
-  end.screen = FinalScreenText(platform::Vga(), steps.append);
+  end.screen = FinalScreenText(pc.vga, steps.append);
   std::fputs(end.screen.c_str(), stdout);
   std::string stdout_error;
   if (steps.end_standard_output) {

@@ -11,6 +11,7 @@
 #include "host/core/final_screen.h"
 #include "host/core/program_host.h"
 #include "host/core/snapshot_sink.h"
+#include "platform/pc.h"
 #include "platform/run_error.h"
 
 namespace host {
@@ -38,11 +39,11 @@ struct RunEnd {
 // and folders, and quote data: printed with control bytes escaped.
 void Say(const char* program_name, const std::string& line);
 
-// Ends the run that stopped with `halt` on `host` (the run's snapshots
-// reported to `snapshots`). The exit code is 128 + the signal for an end
+// Ends the run of `pc` that stopped with `halt` on `host` (the run's
+// snapshots reported to `snapshots`). The exit code is 128 + the signal for an end
 // signal (one that came during the shut-down too: SIGPIPE from a pager that
 // went away), else the halt's, else kExitOutputFailed when an output failed.
-RunEnd EndRun(const char* program_name, const platform::ProgramHalt& halt, ProgramHost& host,
-              SnapshotSink& snapshots, const RunEndSteps& steps);
+RunEnd EndRun(const char* program_name, const platform::ProgramHalt& halt, const platform::Pc& pc,
+              ProgramHost& host, SnapshotSink& snapshots, const RunEndSteps& steps);
 
 }  // namespace host

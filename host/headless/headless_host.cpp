@@ -12,21 +12,23 @@
 
 namespace host {
 
-HeadlessHost::HeadlessHost(std::vector<ScriptedKey> keys, std::vector<std::uint64_t> snapshot_at_us,
-                           SnapshotWriter& snapshots, WavWriter& audio)
+HeadlessHost::HeadlessHost(platform::Pc& pc, std::vector<ScriptedKey> keys,
+                           std::vector<std::uint64_t> snapshot_at_us, SnapshotWriter& snapshots,
+                           WavWriter& audio)
     : keys_(std::move(keys)),
       snapshot_at_us_(std::move(snapshot_at_us)),
+      pc_(pc),
       snapshots_(snapshots),
       audio_(audio) {}
 
 void HeadlessHost::StartAt(const std::optional<GotoTarget>& target) {
-  if (target) walk_.emplace(*target);
+  if (target) walk_.emplace(*target, pc_.vga);
 }
 
 bool HeadlessHost::Walking() {
   if (!walk_ || walk_->done()) return false;
   if (std::optional<platform::KeyEntry> key = walk_->NextKey()) {
-    platform::Keyboard().Push(*key);
+    pc_.keyboard.Push(*key);
     return true;
   }
   if (!walk_->note().empty()) std::fprintf(stderr, "magview: %s\n", walk_->note().c_str());
@@ -37,7 +39,7 @@ bool HeadlessHost::Walking() {
 
 void HeadlessHost::Feed() {
   if (walk_ && !walk_->done()) return;
-  FeedScript(keys_, next_key_, now_us_, keys_from_us_);
+  FeedScript(keys_, next_key_, now_us_, keys_from_us_, pc_.keyboard);
 }
 
 void HeadlessHost::Finish() {
@@ -71,7 +73,7 @@ void HeadlessHost::WaitUntil(std::uint64_t until_us) {
   if (audio_.is_open()) {
     samples_.RenderUntil(until_us, wav_sink_, halt_on_signal, this);
   } else {
-    platform::RunTimerUntil(until_us, halt_on_signal, this);
+    pc_.timer.RunUntil(until_us, halt_on_signal, this);
   }
   now_us_ = until_us;
   Feed();
@@ -80,8 +82,8 @@ void HeadlessHost::WaitUntil(std::uint64_t until_us) {
 void HeadlessHost::WaitForKey(std::uint64_t deadline_us) {
   HaltOnSignalAt(now_us_);
   Feed();
-  if (!platform::Keyboard().Empty()) return;
-  if (Walking() || !platform::Keyboard().Empty()) return;
+  if (!pc_.keyboard.Empty()) return;
+  if (Walking() || !pc_.keyboard.Empty()) return;
   if (next_key_ >= keys_.size()) {
     throw platform::ProgramHalt{
         124, {}, "the key script has no more keys, and the program waits for one"};
@@ -92,7 +94,7 @@ void HeadlessHost::WaitForKey(std::uint64_t deadline_us) {
 
 void HeadlessHost::Present() {
   HaltOnSignalAt(now_us_);
-  platform::MarkPresented();
+  pc_.frames.Take(pc_.vga);
 }
 
 void HeadlessHost::KeyTaken(const platform::KeyEntry& key) {

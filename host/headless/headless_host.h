@@ -12,17 +12,20 @@
 #include "host/core/goto_walk.h"
 #include "host/core/key_script.h"
 #include "host/core/program_host.h"
-#include "host/core/snapshot_writer.h"
-#include "host/core/wav_writer.h"
+#include "host/native/snapshot_writer.h"
+#include "host/native/wav_writer.h"
 #include "music/sample_clock.h"
+#include "platform/pc.h"
 
 namespace host {
 
 class HeadlessHost : public ProgramHost {
  public:
-  // `snapshots` and `audio` may be inactive; they must outlive the host.
-  HeadlessHost(std::vector<ScriptedKey> keys, std::vector<std::uint64_t> snapshot_at_us,
-               SnapshotWriter& snapshots, WavWriter& audio);
+  // The host of `pc` (booted on it after Start). `snapshots` and `audio`
+  // may be inactive; `pc`, `snapshots` and `audio` must outlive the host.
+  HeadlessHost(platform::Pc& pc, std::vector<ScriptedKey> keys,
+               std::vector<std::uint64_t> snapshot_at_us, SnapshotWriter& snapshots,
+               WavWriter& audio);
 
   // --goto: the walk's keys come first, each when the program waits for a
   // key; its key reads write no snapshots, and the script's keys (their
@@ -63,6 +66,7 @@ class HeadlessHost : public ProgramHost {
   std::uint64_t keys_from_us_ = 0;  // the script's keys start here
   std::vector<std::uint64_t> snapshot_at_us_;
   std::size_t next_snapshot_ = 0;
+  platform::Pc& pc_;
   SnapshotWriter& snapshots_;
   WavWriter& audio_;
   WavSink wav_sink_{audio_};

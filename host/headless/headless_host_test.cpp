@@ -11,6 +11,7 @@
 #include "music/opl_emulator.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
+#include "platform/pc.h"
 #include "platform/run_error.h"
 #include "platform/timer.h"
 
@@ -38,13 +39,14 @@ TEST(HeadlessHostTest, ASignalEndsAnHourLongWaitBetweenTwoTicksWithTheSoundUpToT
                                     ("headless_signal_" + std::to_string(::getpid()) + ".wav");
   for (const Case& c : cases) {
     SCOPED_TRACE(SignalName(c.sig));
-    SnapshotWriter snapshots;
+    SnapshotWriter snapshots(platform::ThePc());
     WavWriter audio;
     std::string error;
     ASSERT_TRUE(audio.Open(wav, music::kSampleRate, 1, &error)) << error;
     std::vector<ScriptedKey> keys;
     keys.push_back({kHour, {}});
-    HeadlessHost host(c.wait == Wait::kKeyFromTheScript ? keys : std::vector<ScriptedKey>{}, {},
+    HeadlessHost host(platform::ThePc(),
+                      c.wait == Wait::kKeyFromTheScript ? keys : std::vector<ScriptedKey>{}, {},
                       snapshots, audio);
     platform::BootMachine({}, &host);
     host.AfterBoot();
@@ -77,9 +79,9 @@ TEST(HeadlessHostTest, ASignalEndsAnHourLongWaitBetweenTwoTicksWithTheSoundUpToT
 
 TEST(HeadlessHostTest, ASignalBeforeAnyCallHaltsAtTheNextOne) {
   EndSignalCatcher catcher;
-  SnapshotWriter snapshots;
+  SnapshotWriter snapshots(platform::ThePc());
   WavWriter audio;
-  HeadlessHost host({}, {}, snapshots, audio);
+  HeadlessHost host(platform::ThePc(), {}, {}, snapshots, audio);
   platform::BootMachine({}, &host);
   host.AfterBoot();
   ::raise(SIGINT);

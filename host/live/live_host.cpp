@@ -22,9 +22,11 @@ std::int64_t SteadyNanos() {
 
 }  // namespace
 
-LiveHost::LiveHost(std::unique_ptr<LiveDisplay> display, std::unique_ptr<SoundDevice> sound,
-                   LiveHostConfig config, SnapshotSink& snapshots)
+LiveHost::LiveHost(platform::Pc& pc, std::unique_ptr<LiveDisplay> display,
+                   std::unique_ptr<SoundDevice> sound, LiveHostConfig config,
+                   SnapshotSink& snapshots)
     : display_(std::move(display)),
+      pc_(pc),
       config_(std::move(config)),
       snapshots_(snapshots),
       audio_(std::move(sound)) {}
@@ -46,27 +48,27 @@ std::int64_t LiveHost::Nanos() const {
 void LiveHost::AfterBoot() {
   origin_ns_ = Nanos();
   clock_started_ = true;
-  if (config_.go_to) walk_.emplace(*config_.go_to);
+  if (config_.go_to) walk_.emplace(*config_.go_to, pc_.vga);
   Feed(NowMicros());
 }
 
 void LiveHost::WalkWait(std::uint64_t until_us, bool for_key) {
   HaltOnEndSignal();
   if (!for_key) {
-    platform::RunTimerUntil(until_us);
+    pc_.timer.RunUntil(until_us);
     walk_us_ = std::max(walk_us_, until_us);
     return;
   }
-  if (!platform::Keyboard().Empty()) return;
+  if (!pc_.keyboard.Empty()) return;
   if (std::optional<platform::KeyEntry> key = walk_->NextKey()) {
-    platform::Keyboard().Push(*key);
+    pc_.keyboard.Push(*key);
     return;
   }
   // There: real time goes on from the moment reached, and the page is shown.
   if (!walk_->note().empty()) std::fprintf(stderr, "magview: %s\n", walk_->note().c_str());
   origin_ns_ = Nanos() - static_cast<std::int64_t>(walk_us_) * 1000;
   keys_from_us_ = walk_us_;
-  display_->Show(platform::ShownFrame(), walk_us_);
+  display_->Show(pc_.frames.shown, walk_us_);
 }
 
 void LiveHost::OpenAudio() {
@@ -129,12 +131,12 @@ std::uint64_t LiveHost::NowMicros() {
 
 void LiveHost::Feed(std::uint64_t now_us) {
   if (Walking()) return;
-  FeedScript(config_.keys, next_key_, now_us, keys_from_us_);
+  FeedScript(config_.keys, next_key_, now_us, keys_from_us_, pc_.keyboard);
 }
 
 void LiveHost::Service(std::uint64_t now_us) {
   Feed(now_us);
-  if (!audio_ || !audio_->RunsTheTicks(now_us)) platform::RunTimerUntil(now_us);
+  if (!audio_ || !audio_->RunsTheTicks(now_us)) pc_.timer.RunUntil(now_us);
   while (next_snapshot_ < config_.snapshot_at_us.size() &&
          config_.snapshot_at_us[next_snapshot_] <= now_us) {
     snapshots_.Write(SnapshotEvent::kTime, now_us);
@@ -147,7 +149,7 @@ std::uint64_t LiveHost::NextDue(std::uint64_t now_us, std::uint64_t until_us) co
   std::uint64_t next = until_us;
   // A script key waiting for room in the buffer comes when the program reads
   // one (KeyTaken), not on a timer.
-  if (next_key_ < config_.keys.size() && !platform::Keyboard().Full()) {
+  if (next_key_ < config_.keys.size() && !pc_.keyboard.Full()) {
     next = std::min(next, config_.keys[next_key_].at_us + keys_from_us_);
   }
   if (next_snapshot_ < config_.snapshot_at_us.size()) {
@@ -161,16 +163,16 @@ void LiveHost::Handle(const InputEvent& event, bool for_key) {
   switch (event.kind) {
     case InputEvent::Kind::kKey:
       // A full buffer loses the key, as the BIOS did.
-      platform::Keyboard().Push(event.key);
+      pc_.keyboard.Push(event.key);
       return;
     case InputEvent::Kind::kBreak: {
       // The console halts when it reads the break; a program that is not
       // reading keys, or a full buffer, ends the run here instead.
-      if (for_key && !platform::Keyboard().Full()) {
+      if (for_key && !pc_.keyboard.Full()) {
         platform::KeyEntry entry;
         entry.is_break = true;
         entry.name = "ctrl-break";
-        platform::Keyboard().Push(std::move(entry));
+        pc_.keyboard.Push(std::move(entry));
         break_waiting_ = true;
         return;
       }
@@ -187,18 +189,18 @@ void LiveHost::Handle(const InputEvent& event, bool for_key) {
 void LiveHost::Wait(std::uint64_t until_us, bool for_key) {
   if (Walking()) {
     WalkWait(until_us, for_key);
-    if (Walking() || !platform::Keyboard().Empty()) return;
+    if (Walking() || !pc_.keyboard.Empty()) return;
   }
   HaltOnEndSignal();
   // A frame drawn before a wait (a fade step before its delay) is shown now.
-  if (platform::ScreenChangedSincePresent()) Present();
+  if (pc_.frames.Differs(pc_.vga)) Present();
   // The sound device opens once the first frame is up: opening it can take
   // long (a sound server, or none to be found), and the window comes first.
   if (!audio_tried_) OpenAudio();
   for (;;) {
     const std::uint64_t now = NowMicros();
     Service(now);
-    if (for_key && !platform::Keyboard().Empty()) return;
+    if (for_key && !pc_.keyboard.Empty()) return;
     if (now >= until_us) return;
     if (!for_key && break_waiting_) throw platform::ProgramHalt{platform::kExitBreak, {}, {}};
     const std::uint64_t next = NextDue(now, until_us);
@@ -222,10 +224,10 @@ void LiveHost::WaitForKey(std::uint64_t deadline_us) {
 
 void LiveHost::Present() {
   HaltOnEndSignal();
-  if (!platform::ScreenChangedSincePresent()) return;
-  platform::MarkPresented();
+  if (!pc_.frames.Differs(pc_.vga)) return;
+  pc_.frames.Take(pc_.vga);
   if (Walking()) return;  // nothing is shown on the way
-  display_->Show(platform::ShownFrame(), NowMicros());
+  display_->Show(pc_.frames.shown, NowMicros());
 }
 
 void LiveHost::Busy() {

@@ -20,6 +20,7 @@
 #include "host/live/sound_device.h"
 #include "platform/host_link.h"
 #include "platform/keyboard.h"
+#include "platform/pc.h"
 #include "platform/vga_state.h"
 
 namespace host::live {
@@ -44,7 +45,7 @@ class LiveDisplay {
   // Safe to call twice.
   virtual void Close() = 0;
   // A new frame: `vga` is the PC's record of the frame shown
-  // (platform::ShownFrame()), unchanged until the next Show, so a display
+  // (the PC's frames.shown), unchanged until the next Show, so a display
   // may draw from it again (blink, redraw) without a copy of its own.
   virtual void Show(const platform::VgaState& vga, std::uint64_t now_us) = 0;
   // Brings the display up to `now_us`: blink phases, a frame held back
@@ -81,10 +82,10 @@ struct LiveHostConfig {
 
 class LiveHost : public ProgramHost {
  public:
-  // `sound` may be null (no device to play on); `snapshots` must outlive
-  // the host.
-  LiveHost(std::unique_ptr<LiveDisplay> display, std::unique_ptr<SoundDevice> sound,
-           LiveHostConfig config, SnapshotSink& snapshots);
+  // The host of `pc` (booted on it after Start). `sound` may be null (no
+  // device to play on); `pc` and `snapshots` must outlive the host.
+  LiveHost(platform::Pc& pc, std::unique_ptr<LiveDisplay> display,
+           std::unique_ptr<SoundDevice> sound, LiveHostConfig config, SnapshotSink& snapshots);
   ~LiveHost() override;
 
   bool Start(std::string* error) override;
@@ -123,6 +124,7 @@ class LiveHost : public ProgramHost {
   void WalkWait(std::uint64_t until_us, bool for_key);
 
   std::unique_ptr<LiveDisplay> display_;
+  platform::Pc& pc_;
   LiveHostConfig config_;
   SnapshotSink& snapshots_;
   std::unique_ptr<SoundDevice> audio_;

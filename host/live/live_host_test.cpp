@@ -11,11 +11,12 @@
 #include <utility>
 
 #include "host/core/end_signals.h"
-#include "host/core/snapshot_writer.h"
+#include "host/core/snapshot_sink.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/frame_tracker.h"
 #include "platform/machine.h"
+#include "platform/pc.h"
 #include "platform/run_error.h"
 #include "platform/timer.h"
 #include "platform/vga_state.h"
@@ -24,6 +25,11 @@ namespace host::live {
 namespace {
 
 using platform::kForever;
+
+// No snapshot was asked for.
+struct NoSnapshots : SnapshotSink {
+  void Write(SnapshotEvent, std::uint64_t, const std::string&, int) override {}
+};
 
 // A display on a virtual clock: a wait moves the clock to its end, or to
 // the next event queued, which it then delivers.
@@ -126,8 +132,8 @@ class LiveHostTest : public ::testing::Test {
     config.sound = sound;
     config.clock = [this] { return now_; };
     config.go_to = go_to;
-    host_ = std::make_unique<LiveHost>(std::move(display), std::move(sound_device),
-                                       std::move(config), snapshots_);
+    host_ = std::make_unique<LiveHost>(platform::ThePc(), std::move(display),
+                                       std::move(sound_device), std::move(config), snapshots_);
     std::string error;
     ASSERT_TRUE(host_->Start(&error));
     platform::BootMachine({}, host_.get());
@@ -136,7 +142,7 @@ class LiveHostTest : public ::testing::Test {
   }
 
   std::uint64_t now_ = 0;
-  SnapshotWriter snapshots_;
+  NoSnapshots snapshots_;
   FakeDisplay* display_ = nullptr;
   FakeSound* sound_ = nullptr;
   std::unique_ptr<LiveHost> host_;

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "host/render/png_reader_for_tests.h"
+#include "host/native/png_reader_for_tests.h"
 
 namespace host::terminal {
 namespace {

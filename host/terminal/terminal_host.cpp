@@ -24,7 +24,8 @@ int OutputFd() {
 
 }  // namespace
 
-std::unique_ptr<ProgramHost> MakeTerminalHost(HostOptions& options, SnapshotWriter& snapshots) {
+std::unique_ptr<ProgramHost> MakeTerminalHost(platform::Pc& pc, HostOptions& options,
+                                              SnapshotWriter& snapshots) {
   live::LiveHostConfig config;
   config.keys = std::move(options.keys);
   config.snapshot_at_us = std::move(options.snapshot_at_us);
@@ -32,7 +33,7 @@ std::unique_ptr<ProgramHost> MakeTerminalHost(HostOptions& options, SnapshotWrit
   config.sound = options.plays_sound;
   config.go_to = options.go_to;
   return std::make_unique<live::LiveHost>(
-      std::make_unique<TerminalDisplay>(0, OutputFd(), options.graphics),
+      pc, std::make_unique<TerminalDisplay>(0, OutputFd(), options.graphics),
       std::make_unique<audio::AudioOutput>(), std::move(config), snapshots);
 }
 

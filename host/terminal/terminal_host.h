@@ -5,12 +5,14 @@
 
 #include "host/core/host_options.h"
 #include "host/core/program_host.h"
-#include "host/core/snapshot_writer.h"
+#include "host/native/snapshot_writer.h"
+#include "platform/pc.h"
 
 namespace host::terminal {
 
-// Takes the keys and snapshot moments out of `options`. `snapshots` must
-// outlive the host.
-std::unique_ptr<ProgramHost> MakeTerminalHost(HostOptions& options, SnapshotWriter& snapshots);
+// The host of `pc`. Takes the keys and snapshot moments out of `options`.
+// `pc` and `snapshots` must outlive the host.
+std::unique_ptr<ProgramHost> MakeTerminalHost(platform::Pc& pc, HostOptions& options,
+                                              SnapshotWriter& snapshots);
 
 }  // namespace host::terminal

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/terminal/terminal_session.h"
 
-#include "host/core/fault_fade.h"
+#include "host/native/fault_fade.h"
 
 #include <fcntl.h>
 #include <poll.h>

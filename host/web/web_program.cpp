@@ -21,6 +21,7 @@
 #include "host/web/page_sound.h"
 #include "music/resident_player.h"
 #include "platform/machine.h"
+#include "platform/pc.h"
 #include "platform/run_error.h"
 #include "platform/vga_state.h"
 
@@ -42,19 +43,27 @@ struct WebOptions {
 // snapshot takes, the state as it is, characters shown.
 class PageScreens : public SnapshotSink {
  public:
-  explicit PageScreens(bool record) : record_(record) {}
+  PageScreens(const platform::Pc& pc, bool record) : pc_(pc), record_(record) {}
   void Write(SnapshotEvent event, std::uint64_t time_us, const std::string& key,
              int /*exit_code*/) override {
     if (!record_ || event != SnapshotEvent::kKey) return;
     render::Image picture;
     render::DacTable dac;
-    render::RenderFrame(platform::Vga(), dac, render::RenderOptions{}, picture);
+    render::RenderFrame(pc_.vga, dac, render::RenderOptions{}, picture);
     page::RecordKeyScreen(picture.pixels.data(), picture.width, picture.height, key, time_us);
   }
 
  private:
+  const platform::Pc& pc_;
   bool record_;
 };
+
+// The page's PC: it lives as long as the page, so that the closing screen
+// of a run stays readable for the page's taps.
+platform::Pc& PagePc() {
+  static platform::Pc pc;
+  return pc;
+}
 
 // The run the page's calls reach; all null between runs.
 struct PageRun {
@@ -147,8 +156,8 @@ int RunWebProgram(int argc, char** argv, const char* program_name, ProgramBody b
   auto sound = std::make_unique<PageSound>(config.virtual_clock, config.record_audio_us,
                                            [&running] { return running->NowMicros(); });
   PageSound* page_sound = sound.get();
-  PageScreens screens(config.record_screens);
-  live::LiveHost web_host(std::move(display), std::move(sound), std::move(live), screens);
+  PageScreens screens(PagePc(), config.record_screens);
+  live::LiveHost web_host(PagePc(), std::move(display), std::move(sound), std::move(live), screens);
   running = &web_host;
   g_run = {&web_host, page_display, page_sound};
   web_host.Start(&error);
@@ -157,10 +166,10 @@ int RunWebProgram(int argc, char** argv, const char* program_name, ProgramBody b
   // The page writes the program's own file there (no resources packed behind it).
   machine.executable = "/program/" + std::string(program_name) + ".exe";
   if (options.heap_bytes) machine.heap_bytes = *options.heap_bytes;
-  const platform::ProgramHalt halt = RunOnHost(web_host, machine, options.opl, body);
+  const platform::ProgramHalt halt = RunOnHost(PagePc(), web_host, machine, options.opl, body);
   // The closing screen stays on the page.
   web_host.Present();
-  const RunEnd end = EndRun(program_name, halt, web_host, screens, RunEndSteps{});
+  const RunEnd end = EndRun(program_name, halt, PagePc(), web_host, screens, RunEndSteps{});
   g_run = {};
   page::ProgramEnded(end.exit_code, end.screen, halt.report, end.detail);
   return end.exit_code;
@@ -216,7 +225,7 @@ EMSCRIPTEN_KEEPALIVE double kormalinta_fill_audio_from(std::int16_t* out, int fr
 
 // The text screen memory (4000 bytes: character, attribute), for the page's taps.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* kormalinta_text_screen() {
-  return platform::Vga().text.data();
+  return host::web::PagePc().vga.text.data();
 }
 
 EMSCRIPTEN_KEEPALIVE int kormalinta_sample_rate() {

@@ -16,8 +16,8 @@
 
 #include "host/core/end_signals.h"
 #include "host/keys/bios_keys.h"
+#include "host/native/png_writer.h"
 #include "host/render/app_icon.h"
-#include "host/render/png_writer.h"
 #include "host/window/host_keys.h"
 #include "host/window/pictures_folder.h"
 #include "host/window/sdl_keys.h"

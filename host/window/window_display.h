@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "host/core/end_signal_watch.h"
 #include "host/core/host_options.h"
 #include "host/live/live_host.h"
+#include "host/native/end_signal_watch.h"
 #include "host/render/picture.h"
 #include "host/render/shown_picture.h"
 #include "host/window/picture_scaler.h"

@@ -7,8 +7,8 @@
 
 namespace host::window {
 
-std::unique_ptr<ProgramHost> MakeWindowHost(const std::string& program_name, HostOptions& options,
-                                            SnapshotWriter& snapshots) {
+std::unique_ptr<ProgramHost> MakeWindowHost(platform::Pc& pc, const std::string& program_name,
+                                            HostOptions& options, SnapshotWriter& snapshots) {
   WindowConfig window;
   window.title = program_name;
   window.scale = options.scale;
@@ -22,7 +22,7 @@ std::unique_ptr<ProgramHost> MakeWindowHost(const std::string& program_name, Hos
   config.mute = options.mute;
   config.sound = options.plays_sound;
   config.go_to = options.go_to;
-  return std::make_unique<live::LiveHost>(std::make_unique<WindowDisplay>(std::move(window)),
+  return std::make_unique<live::LiveHost>(pc, std::make_unique<WindowDisplay>(std::move(window)),
                                           std::make_unique<audio::AudioOutput>(), std::move(config),
                                           snapshots);
 }

@@ -3,8 +3,11 @@
 # The layers' arrows, held: every #include "DIR/..." in a layer's files
 # names a layer it may use (apps -> reader/vga/twister -> platform <- host;
 # music beside platform), and no layer below apps includes a header of SDL
-# or of the terminal library. Only the tests (*_test.cpp) may also include
-# tests/. Prints each include across a forbidden arrow; exit 1 if any.
+# or of the terminal library. Inside host/, the portable layers (those the
+# web edition builds, below) include no other host layer: the native ones
+# (native/, headless/, audio/, window/, terminal/) may use them, not the
+# other way round. Only the tests (*_test.cpp) may also include tests/.
+# Prints each include across a forbidden arrow; exit 1 if any.
 #   check_layers.sh SOURCE_DIR
 set -euo pipefail
 cd "$1"
@@ -17,13 +20,14 @@ declare -A may=(
   [host]="host platform music"
   [apps]="apps host platform music reader vga twister kormalinta"
 )
+portable_host="core render keys live web"
 # The files of the layers: those git tracks, or every file outside git.
 files() {
   git ls-files "${!may[@]}" 2>/dev/null || find "${!may[@]}" -type f
 }
 # One line "FILE:LINE:TEXT" for every #include of a layer's .cpp and .h.
 files | grep -E '\.(cpp|h)$' | xargs grep -nHE '^[[:space:]]*#[[:space:]]*include' |
-  awk -v rules="$(for l in "${!may[@]}"; do echo "$l ${may[$l]}"; done)" '
+  awk -v rules="$(for l in "${!may[@]}"; do echo "$l ${may[$l]}"; done)" -v portable=" $portable_host " '
     BEGIN {
       n = split(rules, lines, "\n")
       for (i = 1; i <= n; ++i) { split(lines[i], w, " "); may[w[1]] = " " substr(lines[i], length(w[1]) + 2) " " }
@@ -41,6 +45,13 @@ files | grep -E '\.(cpp|h)$' | xargs grep -nHE '^[[:space:]]*#[[:space:]]*includ
         if (index(allowed, " " to " ") == 0) {
           print file ":" line ": " layer " includes " to "/ (it may include only:" substr(allowed, 1, length(allowed) - 1) ")"
           ++broken
+        } else if (layer == "host" && to == "host" && split(file, part, "/") > 2 && index(portable, " " part[2] " ") &&
+                   match(text, /"host\/[^"\/]+\//)) {
+          into = substr(text, RSTART + 6, RLENGTH - 7)
+          if (index(portable, " " into " ") == 0) {
+            print file ":" line ": host/" part[2] " (portable) includes host/" into "/ (it may include only the portable" substr(portable, 1, length(portable) - 1) ")"
+            ++broken
+          }
         }
       } else if (layer != "apps" && layer != "host" && text ~ /<(SDL|term\.h|curses\.h|ncurses)/) {
         print file ":" line ": " layer " includes a host library'"'"'s header: " text

@@ -22,6 +22,8 @@ cases=(
   'platform/pc.h|#include "music/resident_player.h"'
   'vga/pcx_picture.cpp|#include "reader/magazine_index.h"'
   'host/core/key_script.cpp|#include "reader/program_flow.h"'
+  'host/core/run_end.cpp|#include "host/native/wav_writer.h"'
+  'host/live/live_host.cpp|#include "host/window/window_host.h"'
   'twister/twister_renderer.cpp|#include <SDL2/SDL.h>'
   'music/hsc_replayer.cpp|#include "tests/support/process.h"'
 )

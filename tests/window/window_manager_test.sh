@@ -99,7 +99,7 @@ done
 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
 
 mkdir "$work/snapshots"
-start_magview --snapshots "$work/snapshots" --snapshot-at 9000
+start_magview --snapshots "$work/snapshots" --snapshot-at 9000,11000,13000,16000,20000,25000,30000
 read -r x y width height <<<"$(geometry)"
 extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | grep -oE '[0-9]+, [0-9]+, [0-9]+, [0-9]+' || true)
 [ -n "$extents" ] || fail "openbox put no frame around the window"
@@ -116,20 +116,22 @@ xdotool key --window "$window" alt+Return
 expect_geometry "$x $y $width $height" "Alt+Enter again under openbox"
 
 # In the contents menu (the intro takes about 8 s of program time, longer
-# on a loaded machine: the snapshot at 9 s says when), the window destroyed
+# on a loaded machine: snapshots from 9 s on say when), the window destroyed
 # from outside: the end of a closed window (255, the final screen), and a
 # SIGTERM just after is no trouble.
-for _ in $(seq 300); do
-  grep -qs '"mode": 3,' "$work/snapshots/0001.json" && break
+in_text_mode() { grep -qs '"mode": 3,' "$work/snapshots/"*.json; }
+for _ in $(seq 400); do
+  in_text_mode && break
   sleep 0.1
 done
-grep -qs '"mode": 3,' "$work/snapshots/0001.json" || fail "the contents menu not reached in 30 s"
+in_text_mode || fail "the contents menu not reached in 40 s: $(head -c 120 "$work/snapshots/"*.json)"
 xdotool windowclose "$window"
 sleep 0.1
 kill -TERM "$app_pid" 2>/dev/null || true
 expect_end "destroyed window" 2
 [ "$code" = 255 ] || [ "$code" = 143 ] || fail "destroyed window: exit code $code"
-grep -q 'KORMALINTA' "$work/app.out" || fail "destroyed window: no final screen on standard output"
+grep -q 'KORMALINTA' "$work/app.out" ||
+  fail "destroyed window: no final screen on standard output: $(head -c 300 "$work/app.out")"
 if grep -qE 'X Error|already gone' "$work/app.err"; then fail "destroyed window: an X error"; fi
 
 # The window destroyed alone ends the run by itself.

@@ -11,7 +11,7 @@
 #include <new>
 #include <string>
 
-#include "host/core/output_file.h"
+#include "host/native/output_file.h"
 #include "kormalinta/version.h"
 #include "platform/printable_text.h"
 #include "tools/magtool/commands/command_support.h"
@@ -78,7 +78,8 @@ int RunMagtool(int argc, char** argv) {
   app.require_subcommand(1);
   app.set_help_all_flag("--help-all", "Help for every subcommand");
   int status = 0;
-  for (AddCommand add : kCommands) add(app, status);
+  Command root(app);
+  for (AddCommand add : kCommands) add(root, status);
   app.set_version_flag("--version", std::string("magtool ") + kormalinta::kVersion + "\n" +
                                         kormalinta::kLicenceLine);
   app.footer(

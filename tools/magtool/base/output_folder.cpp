@@ -14,8 +14,8 @@
 #include <set>
 #include <unordered_map>
 
-#include "host/core/output_file.h"
-#include "host/core/output_guard.h"
+#include "host/native/output_file.h"
+#include "host/native/output_guard.h"
 
 namespace magtool {
 

@@ -36,26 +36,26 @@ int Decode(const ArticleArguments& a) {
 
 }  // namespace
 
-void AddArticleCommand(CLI::App& app, int& status) {
-  auto* article = app.add_subcommand("article", "Article files <-> UTF-8 sources with colour tags");
-  article->require_subcommand(1);
-  article->footer(
+void AddArticleCommand(Command& app, int& status) {
+  Command article = app.Subcommand("article", "Article files <-> UTF-8 sources with colour tags");
+  article.RequireSubcommand();
+  article.Footer(
       "Source: line 1 the author, line 2 the title (each at most 20 characters), then one line "
       "per\n"
       "screen row. Tags: {fg:X} text colour 0-F, {bg:X} background 0-7, {byte:HH} a raw byte,\n"
       "{{ a brace, {page} alone on a line for a new page (23 rows). Colours hold across pages.");
 
   auto e = std::make_shared<ArticleArguments>();
-  auto* encode = article->add_subcommand("encode", "UTF-8 source -> code page 437 article file");
-  encode->add_option("SOURCE", e->in, "The UTF-8 source")->required()->check(CLI::ExistingFile);
-  encode->add_option("-o,--output", e->out, "The article file (- for standard output)")->required();
-  encode->callback([e, &status] { status = Encode(*e); });
+  Command encode = article.Subcommand("encode", "UTF-8 source -> code page 437 article file");
+  encode.Option("SOURCE", e->in, "The UTF-8 source").Required().ExistingFile();
+  encode.Option("-o,--output", e->out, "The article file (- for standard output)").Required();
+  encode.Run([e, &status] { status = Encode(*e); });
 
   auto d = std::make_shared<ArticleArguments>();
-  auto* decode = article->add_subcommand("decode", "Code page 437 article file -> UTF-8 source");
-  decode->add_option("ARTICLE", d->in, "The article file")->required()->check(CLI::ExistingFile);
-  decode->add_option("-o,--output", d->out, "The UTF-8 source (- for standard output)")->required();
-  decode->callback([d, &status] { status = Decode(*d); });
+  Command decode = article.Subcommand("decode", "Code page 437 article file -> UTF-8 source");
+  decode.Option("ARTICLE", d->in, "The article file").Required().ExistingFile();
+  decode.Option("-o,--output", d->out, "The UTF-8 source (- for standard output)").Required();
+  decode.Run([d, &status] { status = Decode(*d); });
 }
 
 }  // namespace magtool

@@ -34,16 +34,14 @@ int RunBuild(const BuildArguments& a) {
 
 }  // namespace
 
-void AddBuildCommand(CLI::App& app, int& status) {
+void AddBuildCommand(Command& app, int& status) {
   auto a = std::make_shared<BuildArguments>();
-  auto* build =
-      app.add_subcommand("build", "Make an issue from its sources (UTF-8 index and articles, ...)");
-  build->add_option("SOURCES", a->sources, "The sources' folder")
-      ->required()
-      ->check(CLI::ExistingDirectory);
-  build->add_option("OUT", a->out, "The issue's folder (res2/ is written there)")->required();
-  build->add_flag("--dither", a->dither, "Dither the intro picture when its colours are reduced");
-  build->footer(
+  Command build =
+      app.Subcommand("build", "Make an issue from its sources (UTF-8 index and articles, ...)");
+  build.Option("SOURCES", a->sources, "The sources' folder").Required().ExistingDirectory();
+  build.Option("OUT", a->out, "The issue's folder (res2/ is written there)").Required();
+  build.Flag("--dither", a->dither, "Dither the intro picture when its colours are reduced");
+  build.Footer(
       "SOURCES holds kormalin.ini (UTF-8), articles/NAME.txt for each article it lists, the "
       "contents\n"
       "screen (contents.txt + contents.colours, contents.ans or kormali2.bin), the intro picture "
@@ -53,7 +51,7 @@ void AddBuildCommand(CLI::App& app, int& status) {
       "Exit code: 0 built (warnings, if any, are printed), 1 an error in the sources or in the\n"
       "built issue (a source that cannot be read or encoded, a name over 8.3, a finding that\n"
       "stops the reader).");
-  build->callback([a, &status] { status = RunBuild(*a); });
+  build.Run([a, &status] { status = RunBuild(*a); });
 }
 
 }  // namespace magtool

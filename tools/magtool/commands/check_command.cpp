@@ -54,14 +54,14 @@ int RunCheck(const CheckArguments& a) {
 
 }  // namespace
 
-void AddCheckCommand(CLI::App& app, int& status) {
+void AddCheckCommand(Command& app, int& status) {
   auto a = std::make_shared<CheckArguments>();
-  auto* check = app.add_subcommand("check", "Report everything magview would hit in an issue");
-  check->add_option("DIR", a->dir, "The issue's folder (the one that holds res2/)")->required();
-  check->add_flag("--json", a->json, "Findings as JSON, for tools");
-  check->add_option("--exe", a->exe, "A packed magview: check the intro picture it carries");
-  check->footer("Exit code: 0 clean, 1 problems found, 2 the folder cannot be read.");
-  check->callback([a, &status] { status = RunCheck(*a); });
+  Command check = app.Subcommand("check", "Report everything magview would hit in an issue");
+  check.Option("DIR", a->dir, "The issue's folder (the one that holds res2/)").Required();
+  check.Flag("--json", a->json, "Findings as JSON, for tools");
+  check.Option("--exe", a->exe, "A packed magview: check the intro picture it carries");
+  check.Footer("Exit code: 0 clean, 1 problems found, 2 the folder cannot be read.");
+  check.Run([a, &status] { status = RunCheck(*a); });
 }
 
 }  // namespace magtool

@@ -32,23 +32,23 @@ int ExportSite(const HtmlArguments& a) {
 
 }  // namespace
 
-void AddExportCommand(CLI::App& app, int& status) {
-  auto* exporter = app.add_subcommand("export", "Publish an issue");
-  exporter->require_subcommand(1);
+void AddExportCommand(Command& app, int& status) {
+  Command exporter = app.Subcommand("export", "Publish an issue");
+  exporter.RequireSubcommand();
 
   auto a = std::make_shared<HtmlArguments>();
-  auto* html = exporter->add_subcommand(
+  Command html = exporter.Subcommand(
       "html",
       "The issue as a web site: the reader itself in the browser, with the text of every page");
-  html->add_option("DIR", a->in, "The issue's folder")->required()->check(CLI::ExistingDirectory);
-  html->add_option("OUT", a->out,
-                   "The site's folder (made, or replaced when it holds an earlier export)")
-      ->required();
-  html->footer(
+  html.Option("DIR", a->in, "The issue's folder").Required().ExistingDirectory();
+  html.Option("OUT", a->out,
+              "The site's folder (made, or replaced when it holds an earlier export)")
+      .Required();
+  html.Footer(
       "Open OUT/index.html in a browser (from disk or any web server): magview runs there on the "
       "issue's own files, with its music; OUT/twister.html runs twister.");
-  html->callback([a, &status] { status = ExportSite(*a); });
-  AddExportSiteCommand(*exporter, status);
+  html.Run([a, &status] { status = ExportSite(*a); });
+  AddExportSiteCommand(exporter, status);
 }
 
 }  // namespace magtool

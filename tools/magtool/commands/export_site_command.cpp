@@ -43,21 +43,21 @@ int RunExportSite(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-void AddExportSiteCommand(CLI::App& exporter, int& status) {
+void AddExportSiteCommand(Command& exporter, int& status) {
   auto arguments = std::make_shared<std::vector<std::string>>();
-  auto* site = exporter.add_subcommand(
+  Command site = exporter.Subcommand(
       "site", "A run of issues as one web site: a shelf with covers, every issue, a search");
-  site->add_option("ISSUE... OUT", *arguments,
-                   "The issues' folders (or a folder holding them), then the site's folder (made, "
-                   "or replaced when it holds an earlier export)")
-      ->required()
-      ->expected(2, -1);
-  site->footer(
+  site.Option("ISSUE... OUT", *arguments,
+              "The issues' folders (or a folder holding them), then the site's folder (made, "
+              "or replaced when it holds an earlier export)")
+      .Required()
+      .Expected(2, -1);
+  site.Footer(
       "Open OUT/index.html in a browser (from disk or any web server). A folder that holds issue "
       "folders stands for them, ordered by the number in their names. An issue the reader cannot "
       "read stays on the shelf, marked with the reader's error; the site is written and the exit "
       "status is 1.");
-  site->callback([arguments, &status] { status = RunExportSite(*arguments); });
+  site.Run([arguments, &status] { status = RunExportSite(*arguments); });
 }
 
 }  // namespace magtool

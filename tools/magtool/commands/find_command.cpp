@@ -48,20 +48,20 @@ int RunFind(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-void AddFindCommand(CLI::App& app, int& status) {
+void AddFindCommand(Command& app, int& status) {
   auto arguments = std::make_shared<std::vector<std::string>>();
-  auto* find = app.add_subcommand(
+  Command find = app.Subcommand(
       "find",
       "Find words in the text of issues, as the reader shows it (issue, article:page, line)");
-  find->add_option("DIR... WORDS", *arguments,
-                   "The issues' folders (or a folder holding them), then the words")
-      ->required();
-  find->footer(
+  find.Option("DIR... WORDS", *arguments,
+              "The issues' folders (or a folder holding them), then the words")
+      .Required();
+  find.Footer(
       "A line is found when every word begins a word of it; case and accents do not matter "
       "(camion finds camión). Each hit is printed as DIR A:P: LINE, A:P as magview --goto takes "
       "it. Exit status 0 when something was found, 1 when nothing was or an issue could not be "
       "read.");
-  find->callback([arguments, &status] { status = RunFind(*arguments); });
+  find.Run([arguments, &status] { status = RunFind(*arguments); });
 }
 
 }  // namespace magtool

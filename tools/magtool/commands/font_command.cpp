@@ -58,39 +58,34 @@ int Specimen(const SpecimenArguments& a) {
 
 }  // namespace
 
-void AddFontCommand(CLI::App& app, int& status) {
-  auto* font =
-      app.add_subcommand("font", "Console fonts -> the magazine's 4096-byte font; specimens");
-  font->require_subcommand(1);
+void AddFontCommand(Command& app, int& status) {
+  Command font =
+      app.Subcommand("font", "Console fonts -> the magazine's 4096-byte font; specimens");
+  font.RequireSubcommand();
 
   auto c = std::make_shared<ConvertArguments>();
-  auto* convert =
-      font->add_subcommand("convert", "PSF 1/2 (Unicode table) or BDF, 8x16 -> code page 437 font");
-  convert->add_option("FONT", c->in, "The font (.psf, .psf.gz, .bdf)")
-      ->required()
-      ->check(CLI::ExistingFile);
-  convert->add_option("-o,--output", c->out, "The 4096-byte font file (- for standard output)")
-      ->required();
+  Command convert =
+      font.Subcommand("convert", "PSF 1/2 (Unicode table) or BDF, 8x16 -> code page 437 font");
+  convert.Option("FONT", c->in, "The font (.psf, .psf.gz, .bdf)").Required().ExistingFile();
+  convert.Option("-o,--output", c->out, "The 4096-byte font file (- for standard output)")
+      .Required();
   convert
-      ->add_option("--fallback", c->fallbacks,
-                   "Take characters FONT lacks from this font (repeatable): a PSF, a BDF or a "
-                   "4096-byte magazine font")
-      ->check(CLI::ExistingFile);
-  convert->add_flag("--cpp", c->cpp, "Write C++ source that defines the font instead");
-  convert->add_option("--function", c->function, "With --cpp: the function it defines");
-  convert->add_option("--include", c->include, "With --cpp: the header that declares it");
-  convert->add_option("--note", c->notes, "With --cpp: a comment line at the top (repeatable)");
-  convert->add_flag("-q,--quiet", c->quiet, "Only the summary, not every substitution");
-  convert->callback([c, &status] { status = Convert(*c); });
+      .Option("--fallback", c->fallbacks,
+              "Take characters FONT lacks from this font (repeatable): a PSF, a BDF or a "
+              "4096-byte magazine font")
+      .ExistingFile();
+  convert.Flag("--cpp", c->cpp, "Write C++ source that defines the font instead");
+  convert.Option("--function", c->function, "With --cpp: the function it defines");
+  convert.Option("--include", c->include, "With --cpp: the header that declares it");
+  convert.Option("--note", c->notes, "With --cpp: a comment line at the top (repeatable)");
+  convert.Flag("-q,--quiet", c->quiet, "Only the summary, not every substitution");
+  convert.Run([c, &status] { status = Convert(*c); });
 
   auto s = std::make_shared<SpecimenArguments>();
-  auto* specimen =
-      font->add_subcommand("specimen", "A PNG of a font: all 256 glyphs and sample text");
-  specimen->add_option("FONT", s->in, "A font file (.fnt) or a console font")
-      ->required()
-      ->check(CLI::ExistingFile);
-  specimen->add_option("-o,--output", s->out, "The PNG")->required();
-  specimen->callback([s, &status] { status = Specimen(*s); });
+  Command specimen = font.Subcommand("specimen", "A PNG of a font: all 256 glyphs and sample text");
+  specimen.Option("FONT", s->in, "A font file (.fnt) or a console font").Required().ExistingFile();
+  specimen.Option("-o,--output", s->out, "The PNG").Required();
+  specimen.Run([s, &status] { status = Specimen(*s); });
 }
 
 }  // namespace magtool

@@ -32,11 +32,11 @@ int RunList(const std::string& exe) {
 
 }  // namespace
 
-void AddListCommand(CLI::App& app, int& status) {
+void AddListCommand(Command& app, int& status) {
   auto exe = std::make_shared<std::string>();
-  auto* list = app.add_subcommand("list", "Show the packed-file table of a program");
-  list->add_option("EXE", *exe, "The program")->required()->check(CLI::ExistingFile);
-  list->callback([exe, &status] { status = RunList(*exe); });
+  Command list = app.Subcommand("list", "Show the packed-file table of a program");
+  list.Option("EXE", *exe, "The program").Required().ExistingFile();
+  list.Run([exe, &status] { status = RunList(*exe); });
 }
 
 }  // namespace magtool

@@ -32,18 +32,17 @@ int Render(const RenderArguments& a) {
 
 }  // namespace
 
-void AddMusicCommand(CLI::App& app, int& status) {
-  auto* music = app.add_subcommand("music", "Music modules, played by the project's player");
-  music->require_subcommand(1);
+void AddMusicCommand(Command& app, int& status) {
+  Command music = app.Subcommand("music", "Music modules, played by the project's player");
+  music.RequireSubcommand();
 
   auto a = std::make_shared<RenderArguments>();
-  auto* render = music->add_subcommand("render", "An HSC module -> WAV, as magview plays it");
-  render->add_option("MODULE", a->in, "The module (.hsc)")->required()->check(CLI::ExistingFile);
-  render->add_option("OUT", a->out, "The WAV file (16-bit mono at the chip's rate)")->required();
-  render->add_option("--seconds", a->seconds, "How long (default 60)")
-      ->check(CLI::Range(0.1, 3600.0));
-  render->add_flag("--fade", a->fade, "End with the reader's fade-out (3.5 s)");
-  render->callback([a, &status] { status = Render(*a); });
+  Command render = music.Subcommand("render", "An HSC module -> WAV, as magview plays it");
+  render.Option("MODULE", a->in, "The module (.hsc)").Required().ExistingFile();
+  render.Option("OUT", a->out, "The WAV file (16-bit mono at the chip's rate)").Required();
+  render.Option("--seconds", a->seconds, "How long (default 60)").Range(0.1, 3600.0);
+  render.Flag("--fade", a->fade, "End with the reader's fade-out (3.5 s)");
+  render.Run([a, &status] { status = Render(*a); });
 }
 
 }  // namespace magtool

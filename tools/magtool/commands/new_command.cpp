@@ -23,15 +23,15 @@ int RunNew(const NewArguments& a) {
 
 }  // namespace
 
-void AddNewCommand(CLI::App& app, int& status) {
+void AddNewCommand(Command& app, int& status) {
   auto a = std::make_shared<NewArguments>();
-  auto* fresh = app.add_subcommand("new", "A new issue from a template, ready for magview");
-  fresh->add_option("DIR", a->dir, "A folder that does not exist yet (or is empty)")->required();
-  fresh->add_option("--name", a->name, "The magazine's name for the banner and the picture");
-  fresh->footer(
+  Command fresh = app.Subcommand("new", "A new issue from a template, ready for magview");
+  fresh.Option("DIR", a->dir, "A folder that does not exist yet (or is empty)").Required();
+  fresh.Option("--name", a->name, "The magazine's name for the banner and the picture");
+  fresh.Footer(
       "Two texts are the reader's own and do not change with the issue: the title bar of the\n"
       "article pages says \"KORMALINTA #1\" and the closing screen \"KORMALINTA #2\".");
-  fresh->callback([a, &status] { status = RunNew(*a); });
+  fresh.Run([a, &status] { status = RunNew(*a); });
 }
 
 }  // namespace magtool

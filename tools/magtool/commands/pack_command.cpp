@@ -31,16 +31,16 @@ int RunPack(const PackArguments& a) {
 
 }  // namespace
 
-void AddPackCommand(CLI::App& app, int& status) {
+void AddPackCommand(Command& app, int& status) {
   auto a = std::make_shared<PackArguments>();
-  auto* pack = app.add_subcommand("pack", "Append files to the reader with the packer's trailer");
-  pack->add_option("EXE", a->exe, "The reader (magview)")->required()->check(CLI::ExistingFile);
-  pack->add_option("FILE", a->files, "Files to append, in order; picture 1 first (at most 25)")
-      ->required()
-      ->check(CLI::ExistingFile);
-  pack->add_option("-o,--output", a->out, "The packed program")->required();
-  pack->footer("A packed magview takes its intro picture from packed file 1 instead of res2/.");
-  pack->callback([a, &status] { status = RunPack(*a); });
+  Command pack = app.Subcommand("pack", "Append files to the reader with the packer's trailer");
+  pack.Option("EXE", a->exe, "The reader (magview)").Required().ExistingFile();
+  pack.Option("FILE", a->files, "Files to append, in order; picture 1 first (at most 25)")
+      .Required()
+      .ExistingFile();
+  pack.Option("-o,--output", a->out, "The packed program").Required();
+  pack.Footer("A packed magview takes its intro picture from packed file 1 instead of res2/.");
+  pack.Run([a, &status] { status = RunPack(*a); });
 }
 
 }  // namespace magtool

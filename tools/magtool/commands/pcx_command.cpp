@@ -75,39 +75,38 @@ int ToPng(const ToPngArguments& a) {
 
 }  // namespace
 
-void AddPcxCommand(CLI::App& app, int& status) {
-  auto* pcx = app.add_subcommand("pcx", "The intro picture: PNG <-> 320x200 256-colour PCX");
-  pcx->require_subcommand(1);
+void AddPcxCommand(Command& app, int& status) {
+  Command pcx = app.Subcommand("pcx", "The intro picture: PNG <-> 320x200 256-colour PCX");
+  pcx.RequireSubcommand();
 
   auto f = std::make_shared<FromPngArguments>();
-  auto* from_png = pcx->add_subcommand("from-png", "Any PNG -> the intro PCX");
-  from_png->add_option("PNG", f->in, "The picture")->required()->check(CLI::ExistingFile);
-  from_png->add_option("-o,--output", f->out, "The PCX file")->required();
-  from_png->add_flag("--dither", f->dither,
-                     "Dither when colours have to be reduced (larger files)");
+  Command from_png = pcx.Subcommand("from-png", "Any PNG -> the intro PCX");
+  from_png.Option("PNG", f->in, "The picture").Required().ExistingFile();
+  from_png.Option("-o,--output", f->out, "The PCX file").Required();
+  from_png.Flag("--dither", f->dither, "Dither when colours have to be reduced (larger files)");
   from_png
-      ->add_option("--fit", f->fit,
-                   "auto (320x200 as it is, else contain), contain (all of it on the 4:3 screen), "
-                   "cover (fill it), stretch")
-      ->check(CLI::IsMember({"auto", "contain", "cover", "stretch"}));
-  from_png->add_option("--background", f->background,
-                       "RRGGBB under transparency and in bars (default 000000)");
-  from_png->add_option("--preview", f->preview, "Also a PNG of the result as the reader shows it");
-  from_png->footer(
+      .Option("--fit", f->fit,
+              "auto (320x200 as it is, else contain), contain (all of it on the 4:3 screen), "
+              "cover (fill it), stretch")
+      .OneOf({"auto", "contain", "cover", "stretch"});
+  from_png.Option("--background", f->background,
+                  "RRGGBB under transparency and in bars (default 000000)");
+  from_png.Option("--preview", f->preview, "Also a PNG of the result as the reader shows it");
+  from_png.Footer(
       "A palette PNG of 320x200 keeps its colour numbers; a picture of at most 256 colours keeps "
       "its\n"
       "colours; any other is fitted to the 4:3 screen and reduced with libimagequant.");
-  from_png->callback([f, &status] { status = FromPng(*f); });
+  from_png.Run([f, &status] { status = FromPng(*f); });
 
   auto t = std::make_shared<ToPngArguments>();
-  auto* to_png = pcx->add_subcommand("to-png", "A PCX through the reader's picture loader -> PNG");
-  to_png->add_option("PCX", t->in, "The picture")->required()->check(CLI::ExistingFile);
-  to_png->add_option("-o,--output", t->out, "The PNG (320x200 times the scale)")->required();
-  to_png->add_option("--scale", t->scale, "Whole enlargement factor")->check(CLI::Range(1, 8));
-  to_png->add_flag("--indexed", t->indexed,
-                   "A palette PNG with the picture's own colour numbers and palette, to edit and "
-                   "convert back unchanged");
-  to_png->callback([t, &status] { status = ToPng(*t); });
+  Command to_png = pcx.Subcommand("to-png", "A PCX through the reader's picture loader -> PNG");
+  to_png.Option("PCX", t->in, "The picture").Required().ExistingFile();
+  to_png.Option("-o,--output", t->out, "The PNG (320x200 times the scale)").Required();
+  to_png.Option("--scale", t->scale, "Whole enlargement factor").Range(1, 8);
+  to_png.Flag("--indexed", t->indexed,
+              "A palette PNG with the picture's own colour numbers and palette, to edit and "
+              "convert back unchanged");
+  to_png.Run([t, &status] { status = ToPng(*t); });
 }
 
 }  // namespace magtool

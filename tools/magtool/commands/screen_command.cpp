@@ -89,49 +89,46 @@ int Export(const ScreenArguments& a) {
 
 }  // namespace
 
-void AddScreenCommand(CLI::App& app, int& status) {
-  auto* screen = app.add_subcommand("screen", "Contents screen images: render, import, export");
-  screen->require_subcommand(1);
+void AddScreenCommand(Command& app, int& status) {
+  Command screen = app.Subcommand("screen", "Contents screen images: render, import, export");
+  screen.RequireSubcommand();
 
   auto r = std::make_shared<ScreenArguments>();
-  auto* render =
-      screen->add_subcommand("render", "A 4000-byte screen image as a PNG, as magview shows it");
-  render->add_option("IMAGE", r->in, "The screen image (kormali2.bin)")
-      ->required()
-      ->check(CLI::ExistingFile);
-  render->add_option("-o,--output", r->out, "The PNG")->required();
-  render->add_option("--font", r->font, "A font file (fe_8x16.fnt); default the VGA's own")
-      ->check(CLI::ExistingFile);
-  render->callback([r, &status] { status = Render(*r); });
+  Command render =
+      screen.Subcommand("render", "A 4000-byte screen image as a PNG, as magview shows it");
+  render.Option("IMAGE", r->in, "The screen image (kormali2.bin)").Required().ExistingFile();
+  render.Option("-o,--output", r->out, "The PNG").Required();
+  render.Option("--font", r->font, "A font file (fe_8x16.fnt); default the VGA's own")
+      .ExistingFile();
+  render.Run([r, &status] { status = Render(*r); });
 
   auto i = std::make_shared<ScreenArguments>();
-  auto* import = screen->add_subcommand(
+  Command import = screen.Subcommand(
       "import", "ANSI art (.ans) or UTF-8 text with a colour layer -> screen image");
-  import->add_option("SOURCE", i->in, "An .ans file, or a UTF-8 text of 25 lines")
-      ->required()
-      ->check(CLI::ExistingFile);
+  import.Option("SOURCE", i->in, "An .ans file, or a UTF-8 text of 25 lines")
+      .Required()
+      .ExistingFile();
   import
-      ->add_option("--colours", i->colours,
-                   "With a text: 25 lines of 80 attributes as two hex digits each")
-      ->check(CLI::ExistingFile);
-  import->add_option("-o,--output", i->out, "The 4000-byte screen image")->required();
-  import->callback([i, &status] { status = Import(*i);
+      .Option("--colours", i->colours,
+              "With a text: 25 lines of 80 attributes as two hex digits each")
+      .ExistingFile();
+  import.Option("-o,--output", i->out, "The 4000-byte screen image").Required();
+  import.Run([i, &status] { status = Import(*i);
 });
 
 auto e = std::make_shared<ScreenArguments>();
-auto* exporter =
-    screen->add_subcommand("export", "Screen image -> ANSI art, or UTF-8 text and a colour layer");
-exporter->add_option("IMAGE", e->in, "The screen image")->required()->check(CLI::ExistingFile);
-exporter->add_option("-o,--output", e->out, "OUT.ans for ANSI art, else the UTF-8 text")
-    ->required();
-exporter->add_option("--colours", e->colours, "With a text: where the colour layer goes");
-exporter->add_option("--title", e->title,
-                     "With ANSI art: the title of its SAUCE record (default: IMAGE's name)");
-exporter->add_option("--author", e->author, "With ANSI art: the author of its SAUCE record");
-exporter->footer(
+Command exporter =
+    screen.Subcommand("export", "Screen image -> ANSI art, or UTF-8 text and a colour layer");
+exporter.Option("IMAGE", e->in, "The screen image").Required().ExistingFile();
+exporter.Option("-o,--output", e->out, "OUT.ans for ANSI art, else the UTF-8 text").Required();
+exporter.Option("--colours", e->colours, "With a text: where the colour layer goes");
+exporter.Option("--title", e->title,
+                "With ANSI art: the title of its SAUCE record (default: IMAGE's name)");
+exporter.Option("--author", e->author, "With ANSI art: the author of its SAUCE record");
+exporter.Footer(
     "ANSI art ends with a SAUCE record: the title, the author, the date, 80 columns and 25\n"
     "rows, the IBM VGA font in 9-dot cells on a 4:3 screen, blinking attribute bit 7.");
-exporter->callback([e, &status] { status = Export(*e); });
+exporter.Run([e, &status] { status = Export(*e); });
 }  // namespace magtool
 
 }  // namespace magtool

@@ -35,15 +35,13 @@ int RunUnpack(const UnpackArguments& a) {
 
 }  // namespace
 
-void AddUnpackCommand(CLI::App& app, int& status) {
+void AddUnpackCommand(Command& app, int& status) {
   auto a = std::make_shared<UnpackArguments>();
-  auto* unpack = app.add_subcommand("unpack", "Take the packed files out of a program");
-  unpack->add_option("EXE", a->exe, "The packed program")->required()->check(CLI::ExistingFile);
-  unpack->add_option("-o,--output", a->dir, "The folder for the files (01.pcx, 02.bin, ...)")
-      ->required();
-  unpack->add_option("--program", a->program,
-                     "Also write the program without its packed files here");
-  unpack->callback([a, &status] { status = RunUnpack(*a); });
+  Command unpack = app.Subcommand("unpack", "Take the packed files out of a program");
+  unpack.Option("EXE", a->exe, "The packed program").Required().ExistingFile();
+  unpack.Option("-o,--output", a->dir, "The folder for the files (01.pcx, 02.bin, ...)").Required();
+  unpack.Option("--program", a->program, "Also write the program without its packed files here");
+  unpack.Run([a, &status] { status = RunUnpack(*a); });
 }
 
 }  // namespace magtool

@@ -4,10 +4,11 @@
 #include <cmath>
 #include <random>
 
-#include "host/core/snapshot_writer.h"
-#include "host/core/wav_writer.h"
 #include "host/headless/headless_host.h"
+#include "host/native/snapshot_writer.h"
+#include "host/native/wav_writer.h"
 #include "music/resident_player.h"
+#include "platform/pc.h"
 #include "reader/music_player.h"
 #include "tools/magtool/base/machine_session.h"
 #include "tools/magtool/base/output_folder.h"
@@ -45,11 +46,11 @@ MusicRenderResult RenderMusic(const Bytes& module, const fs::path& out,
   const fs::path temp = dir / ("." + out.filename().string() + ".tmp-" + std::to_string(random()));
   const RemovedOnSignal removed(temp);
   {
-    host::SnapshotWriter snapshots;
+    host::SnapshotWriter snapshots(platform::ThePc());
     host::WavWriter wav;
     std::string error;
     if (!wav.Open(temp, music::kSampleRate, 1, &error)) throw Error(error);
-    host::HeadlessHost headless({}, {}, snapshots, wav);
+    host::HeadlessHost headless(platform::ThePc(), {}, {}, snapshots, wav);
     sandbox.Boot(&headless);
     reader::ResetMusicPlayer();
     const std::uint64_t end_us = static_cast<std::uint64_t>(std::llround(options.seconds * 1e6));

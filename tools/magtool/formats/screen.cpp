@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <random>
 
-#include "host/render/png_writer.h"
+#include "host/native/png_writer.h"
 #include "platform/cp437.h"
 #include "platform/vga_state.h"
 #include "platform/video_bios.h"

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "host/native/png_writer.h"
 #include "host/render/picture.h"
-#include "host/render/png_writer.h"
 
 namespace magtool {
 

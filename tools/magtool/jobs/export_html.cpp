@@ -6,9 +6,9 @@
 #include <set>
 
 #include "host/core/key_script.h"
-#include "host/core/snapshot_writer.h"
-#include "host/core/wav_writer.h"
 #include "host/headless/headless_host.h"
+#include "host/native/snapshot_writer.h"
+#include "host/native/wav_writer.h"
 #include "music/resident_player.h"
 #include "platform/dos_file.h"
 #include "platform/printable_text.h"

@@ -4,10 +4,11 @@
 #include <algorithm>
 
 #include "host/core/key_script.h"
-#include "host/core/snapshot_writer.h"
-#include "host/core/wav_writer.h"
 #include "host/headless/headless_host.h"
+#include "host/native/snapshot_writer.h"
+#include "host/native/wav_writer.h"
 #include "music/resident_player.h"
+#include "platform/pc.h"
 #include "platform/run_error.h"
 #include "platform/vga_state.h"
 #include "reader/article_file.h"
@@ -25,7 +26,7 @@ class RecordingHost : public host::HeadlessHost {
  public:
   RecordingHost(std::vector<host::ScriptedKey> keys, std::vector<std::string> labels,
                 host::SnapshotWriter& snapshots, host::WavWriter& audio, WalkScreens& walk)
-      : HeadlessHost(std::move(keys), {}, snapshots, audio),
+      : HeadlessHost(platform::ThePc(), std::move(keys), {}, snapshots, audio),
         labels_(std::move(labels)),
         walk_(walk) {}
 
@@ -139,7 +140,7 @@ WalkScreens WalkThrough(const fs::path& issue, const IssueContents& contents) {
   host::KeyScriptResult keys = host::ParseKeyScript(script);
 
   WalkScreens walk;
-  host::SnapshotWriter no_snapshots;
+  host::SnapshotWriter no_snapshots(platform::ThePc());
   host::WavWriter no_audio;
   RecordingHost recorder(std::move(keys.keys), labels, no_snapshots, no_audio, walk);
   BootSession(issue, {}, &recorder);

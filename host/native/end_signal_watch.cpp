@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/core/end_signal_watch.h"
+#include "host/native/end_signal_watch.h"
 
 #include <fcntl.h>
 #include <poll.h>

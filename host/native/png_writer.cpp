@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/render/png_writer.h"
+#include "host/native/png_writer.h"
 
 #include <png.h>
 

@@ -8,7 +8,7 @@
 #include <future>
 #include <thread>
 
-#include "host/core/end_signal_watch.h"
+#include "host/native/end_signal_watch.h"
 #include "platform/run_error.h"
 
 namespace host {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/core/output_file.h"
+#include "host/native/output_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/core/picture_queue.h"
+#include "host/native/picture_queue.h"
 
 #include <algorithm>
 #include <system_error>
 
-#include "host/core/output_file.h"
+#include "host/native/output_file.h"
+#include "host/native/png_writer.h"
 #include "host/render/picture.h"
-#include "host/render/png_writer.h"
 
 namespace host {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/core/output_guard.h"
+#include "host/native/output_guard.h"
 
 #include <sys/stat.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/core/snapshot_writer.h"
+#include "host/native/snapshot_writer.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "host/native/png_reader_for_tests.h"
 #include "host/render/picture.h"
-#include "host/render/png_reader_for_tests.h"
 #include "platform/vga_state.h"
 
 namespace host {
@@ -80,7 +80,7 @@ class SnapshotWriterTest : public ::testing::Test {
 TEST_F(SnapshotWriterTest, EachPictureShowsTheScreenAtItsSnapshot) {
   std::vector<std::vector<std::uint32_t>> expected;
   {
-    SnapshotWriter snapshots;
+    SnapshotWriter snapshots(platform::ThePc());
     std::string error;
     ASSERT_TRUE(snapshots.Open(dir_, true, &error)) << error;
     render::DacTable dac;
@@ -105,7 +105,7 @@ TEST_F(SnapshotWriterTest, EachPictureShowsTheScreenAtItsSnapshot) {
 // are the files a run into a new directory writes.
 TEST_F(SnapshotWriterTest, OverAnEarlierRunTheFilesAreThoseOfANewDirectory) {
   auto run = [](const fs::path& dir, int count, bool graphics) {
-    SnapshotWriter snapshots;
+    SnapshotWriter snapshots(platform::ThePc());
     std::string error;
     ASSERT_TRUE(snapshots.Open(dir, true, &error)) << error;
     for (int n = 0; n < count; ++n) {
@@ -161,7 +161,7 @@ TEST_F(SnapshotWriterTest, OnlyFilesAnEarlierRunNotedAndThisRunDidNotWriteAreRem
     std::ofstream(dir_ / c.name) << "earlier";
     if (c.noted) std::ofstream(dir_ / SnapshotWriter::kManifest) << "0001.json\n" << c.name << "\n";
     {
-      SnapshotWriter snapshots;
+      SnapshotWriter snapshots(platform::ThePc());
       std::string error;
       ASSERT_TRUE(snapshots.Open(dir_, c.pictures, &error)) << error;
       snapshots.Write(SnapshotEvent::kTime, 0);
@@ -177,7 +177,7 @@ TEST_F(SnapshotWriterTest, OnlyFilesAnEarlierRunNotedAndThisRunDidNotWriteAreRem
 // last are gone, and the manifest names the second run's files only.
 TEST_F(SnapshotWriterTest, AShorterRunRemovesTheRestOfAnEarlierRunOfItsOwn) {
   for (int count : {4, 2}) {
-    SnapshotWriter snapshots;
+    SnapshotWriter snapshots(platform::ThePc());
     std::string error;
     ASSERT_TRUE(snapshots.Open(dir_, false, &error)) << error;
     for (int i = 0; i < count; ++i) snapshots.Write(SnapshotEvent::kTime, 0);

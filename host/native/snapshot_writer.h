@@ -10,13 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "host/core/picture_queue.h"
 #include "host/core/snapshot_sink.h"
+#include "host/native/picture_queue.h"
+#include "platform/pc.h"
 
 namespace host {
 
 class SnapshotWriter : public SnapshotSink {
  public:
+  // The snapshots of `pc`, which must outlive the writer.
+  explicit SnapshotWriter(const platform::Pc& pc) : pc_(pc) {}
   ~SnapshotWriter() override { Finish(); }
 
   // Creates the directory if needed; false with a reason when it cannot, or
@@ -50,6 +53,7 @@ class SnapshotWriter : public SnapshotSink {
   // Ends the writing after a failure.
   void Stop();
 
+  const platform::Pc& pc_;
   bool active_ = false;
   bool pictures_ = false;
   std::filesystem::path dir_;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/core/wav_writer.h"
+#include "host/native/wav_writer.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "host/core/end_signals.h"
-#include "host/core/output_file.h"
-#include "host/core/output_guard.h"
+#include "host/native/output_file.h"
+#include "host/native/output_guard.h"
 
 namespace host {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/core/snapshot_writer.h"
+#include "host/native/snapshot_writer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <system_error>
 #include <thread>
 
-#include "host/core/output_file.h"
+#include "host/native/output_file.h"
 #include "platform/console.h"
 #include "platform/music_status.h"
 #include "platform/vga_state.h"
@@ -129,7 +129,7 @@ bool SnapshotWriter::Open(const std::filesystem::path& dir, bool pictures, std::
 void SnapshotWriter::Write(SnapshotEvent event, std::uint64_t time_us, const std::string& key,
                            int exit_code) {
   if (!active_) return;
-  const platform::VgaState& vga = platform::Vga();
+  const platform::VgaState& vga = pc_.vga;
   ++sequence_;
   char head[256];
   std::snprintf(head, sizeof head, "{\"seq\": %d, \"time_ms\": %llu, \"event\": \"%s\"", sequence_,
@@ -143,7 +143,7 @@ void SnapshotWriter::Write(SnapshotEvent event, std::uint64_t time_us, const std
                 ", \"mode\": %d, \"cursor\": {\"row\": %d, \"col\": %d, \"start\": %d, \"end\": "
                 "%d}, \"attr\": %d",
                 vga.mode, vga.cursor_row + 1, vga.cursor_col + 1, vga.cursor_start, vga.cursor_end,
-                platform::console::TextAttribute());
+                pc_.console.attribute);
   json += head;
   json += ", \"text\": \"";
   AppendHex(json, vga.text.data(), vga.text.size());
@@ -163,7 +163,7 @@ void SnapshotWriter::Write(SnapshotEvent event, std::uint64_t time_us, const std
     AppendHex(json, vga.font.data() + glyph * platform::kGlyphSlotBytes, platform::kGlyphRows);
   }
   json += "\", \"music\": \"";
-  json += platform::MusicStatusName(platform::CurrentMusicStatus());
+  json += platform::MusicStatusName(pc_.music_status);
   json += '"';
   if (event == SnapshotEvent::kExit) json += ", \"exit_code\": " + std::to_string(exit_code);
   json += "}\n";

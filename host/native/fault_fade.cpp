@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/core/fault_fade.h"
+#include "host/native/fault_fade.h"
 
 #include <time.h>
 
