@@ -127,8 +127,18 @@
         canvas.height = device.height;
       }
     };
-    const webgl = params.get('canvas') !== '2d' ? webglDrawer(params.get('canvas') === 'webgl') : null;
-    const drawer = webgl || canvas2dDrawer();
+    // Chosen at the first frame, or before it while the program compiles
+    // (the WebGL probe takes 10-30 ms).
+    let drawer = null, drawerName = null;
+    const use = () => {
+      if (!drawer) {
+        const webgl = params.get('canvas') !== '2d' ? webglDrawer(params.get('canvas') === 'webgl') : null;
+        drawer = webgl || canvas2dDrawer();
+        drawerName = webgl ? 'webgl' : '2d';
+      }
+      return drawer;
+    };
+    setTimeout(use, 0);
 
     // The WebGL drawer: load() hands the frame to a texture, draw() draws it
     // at the device size. Each device pixel takes the picture pixel it starts
@@ -354,7 +364,7 @@ void main() {
       if (width > 0 && height > 0 && (width !== device.width || height !== device.height)) {
         device = { width, height };
         if (image) {
-          drawer.load(image);
+          use().load(image);
           drawer.draw();
         }
       }
@@ -364,14 +374,14 @@ void main() {
       // A frame drawn at once, or made ready now and put on the page later.
       show(frame) {
         image = frame;
-        drawer.load(frame);
+        use().load(frame);
         drawer.draw();
       },
       prepare(frame) {
         image = frame;
-        drawer.load(frame);
+        use().load(frame);
       },
-      present: () => drawer.draw(),
+      present: () => use().draw(),
       // The frame shown, or `frame` (one that waits for the next paint).
       picture(frame) {
         const at = frame || image;
@@ -388,10 +398,11 @@ void main() {
       },
       pictureWidth: () => (image ? image.width : 720),
       device: () => device,
-      drawer: webgl ? 'webgl' : '2d',
+      drawer: () => (use(), drawerName),
     };
   })();
-  api.drawer = screen.drawer;  // what draws the canvas: 'webgl' or '2d'
+  // What draws the canvas: 'webgl' or '2d'.
+  Object.defineProperty(api, 'drawer', { get: screen.drawer });
 
   // ---- The sound: an AudioWorklet that plays the program's sample n when
   // program time n / rate leaves the page in the picture. ----
