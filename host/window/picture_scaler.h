@@ -4,15 +4,15 @@
 // a linear filter, or sharp. On a renderer (a GPU) sharp is the nearest
 // pixel up to the smallest whole multiple at least that large, kept in a
 // texture of its own, then the linear filter down to the size asked for. On
-// the window's own framebuffer (no GPU) sharp is one pass on the CPU, which
-// costs less than SDL's linear filter and is exact: every window pixel
-// blends the at most 2x2 picture pixels it covers, each by its share.
+// the window's own framebuffer (no GPU) sharp is one pass on the CPU
+// (host/window/sharp_scaler.h), exact, and of only what changed.
 #include <SDL.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "host/core/host_options.h"
+#include "host/window/sharp_scaler.h"
 #include "host/window/window_layout.h"
 
 namespace host::window {
@@ -32,32 +32,16 @@ class PictureScaler {
   // Draws `picture`, a texture of `picture_size` pixels, into `dst` of the
   // renderer's output.
   void Draw(SDL_Renderer* renderer, SDL_Texture* picture, Size picture_size, const SDL_Rect& dst);
-  // Draws `pixels` (0x00RRGGBB, `picture` of them) into `dst` of `out`.
-  void DrawOnSurface(const std::vector<std::uint32_t>& pixels, Size picture, SDL_Surface* out,
-                     const SDL_Rect& dst);
+  // Draws `pixels` (0x00RRGGBB, `picture` of them) into `dst` of `out`;
+  // sharp draws only what depends on the pixels `changed` (for each picture
+  // row, since the last draw into `out` at this size; null: everything).
+  // Gives the part of `out` drawn.
+  SDL_Rect DrawOnSurface(const std::vector<std::uint32_t>& pixels, Size picture, SDL_Surface* out,
+                         const SDL_Rect& dst, const std::vector<RowChange>* changed = nullptr);
 
  private:
-  // Sharp on the CPU: `pixels` onto `size` pixels at `target` (rows `pitch`
-  // bytes apart, 0x00RRGGBB); the size at least the picture on both axes.
-  void SharpInto(const std::vector<std::uint32_t>& pixels, Size picture, std::uint8_t* target,
-                 int pitch, Size size);
-
-  // For each window pixel along an axis: the picture pixel it starts in and
-  // that pixel's share of it in 256ths (256: it lies in that pixel alone;
-  // else the rest is the next one's).
-  struct Tap {
-    int index;
-    std::uint32_t share;
-  };
-  static std::vector<Tap> Taps(int from, int to);
-
   Scaling scaling_;
-  Size taps_for_, taps_to_;
-  std::vector<Tap> across_, down_;
-  std::vector<int> first_, second_;
-  std::vector<std::uint16_t> byte_shares_;
-  std::vector<std::uint32_t> firsts_, seconds_;  // of one picture row
-  std::vector<std::uint32_t> rows_;              // two picture rows at the window's width
+  SharpScaler sharp_;  // on the framebuffer
   SDL_Texture* multiple_ = nullptr;
   Size multiple_size_;
   bool stale_ = true;

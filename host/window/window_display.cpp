@@ -334,6 +334,10 @@ void WindowDisplay::Render(std::uint64_t now_us) {
     texture_size_ = size;
     uploaded_ = image;
     scaler_.PictureChanged();
+    redraw_all_ = true;
+  } else if (framebuffer_) {
+    // What changed, row by row: only that is drawn again.
+    if (!PictureChanges(image)) return;  // the same picture: nothing to show
   } else {
     // Only the lines that changed go up.
     const std::size_t row_bytes = static_cast<std::size_t>(size.width) * 4;
@@ -348,14 +352,34 @@ void WindowDisplay::Render(std::uint64_t now_us) {
     if (first < 0) return;  // the same picture: nothing to show
     const std::size_t at = static_cast<std::size_t>(first) * size.width;
     const SDL_Rect rows{0, first, size.width, last - first + 1};
-    if (!framebuffer_) {
-      SDL_UpdateTexture(texture_, &rows, image.pixels.data() + at, static_cast<int>(row_bytes));
-    }
+    SDL_UpdateTexture(texture_, &rows, image.pixels.data() + at, static_cast<int>(row_bytes));
     std::memcpy(uploaded_.pixels.data() + at, image.pixels.data() + at,
                 row_bytes * static_cast<std::size_t>(rows.h));
     scaler_.PictureChanged();
   }
   PresentFrame(now_us);
+}
+
+bool WindowDisplay::PictureChanges(const render::Image& image) {
+  const std::size_t width = static_cast<std::size_t>(image.width);
+  changes_.resize(static_cast<std::size_t>(image.height));
+  bool any = false;
+  for (std::size_t y = 0; y < changes_.size(); ++y) {
+    const std::uint32_t* now = image.pixels.data() + y * width;
+    std::uint32_t* before = uploaded_.pixels.data() + y * width;
+    if (std::memcmp(now, before, width * sizeof *now) == 0) continue;
+    std::size_t first = 0, last = width;
+    while (now[first] == before[first]) ++first;
+    while (now[last - 1] == before[last - 1]) --last;
+    std::memcpy(before + first, now + first, (last - first) * sizeof *now);
+    // Added to what changed before and is not drawn yet (a frame held back).
+    RowChange& change = changes_[y];
+    change = change.empty() ? RowChange{int(first), int(last - 1)}
+                            : RowChange{std::min(change.first, int(first)),
+                                        std::max(change.last, int(last - 1))};
+    any = true;
+  }
+  return any;
 }
 
 void WindowDisplay::PresentFrame(std::uint64_t now_us) {
@@ -368,7 +392,7 @@ void WindowDisplay::PresentFrame(std::uint64_t now_us) {
   present_pending_ = false;
   ever_presented_ = true;
   last_present_us_ = now_us;
-  Redraw();
+  Draw();
   if (stats_) {
     if (first_frame_realtime_ns_ == 0) {
       first_frame_realtime_ns_ = RealtimeNanos();
@@ -386,9 +410,14 @@ void WindowDisplay::PresentFrame(std::uint64_t now_us) {
 }
 
 void WindowDisplay::Redraw() {
+  redraw_all_ = true;
+  Draw();
+}
+
+void WindowDisplay::Draw() {
   if (window_gone_) return;
   if (framebuffer_) {
-    RedrawFramebuffer();
+    DrawFramebuffer();
     return;
   }
   if (!renderer_) return;
@@ -403,13 +432,23 @@ void WindowDisplay::Redraw() {
   SDL_RenderPresent(renderer_);
 }
 
-void WindowDisplay::RedrawFramebuffer() {
+void WindowDisplay::DrawFramebuffer() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made again after a resize
   if (!surface) return;
+  // A new surface (the window resized) holds nothing of ours.
+  if (surface != drawn_surface_ || surface->w != drawn_size_.width ||
+      surface->h != drawn_size_.height) {
+    redraw_all_ = true;
+  }
+  drawn_surface_ = surface;
+  drawn_size_ = {surface->w, surface->h};
   if (texture_size_.width == 0) {
     SDL_FillRect(surface, nullptr, 0);
-  } else {
-    const Rect r = PictureRect(config_.aspect, {surface->w, surface->h}, texture_size_);
+    SDL_UpdateWindowSurface(window_);
+    return;
+  }
+  const Rect r = PictureRect(config_.aspect, {surface->w, surface->h}, texture_size_);
+  if (redraw_all_) {
     // Black around the picture only: the picture covers the rest.
     const SDL_Rect around[] = {
         {0, 0, surface->w, r.y},
@@ -420,10 +459,17 @@ void WindowDisplay::RedrawFramebuffer() {
     for (const SDL_Rect& rect : around) {
       if (rect.w > 0 && rect.h > 0) SDL_FillRect(surface, &rect, 0);
     }
-    scaler_.DrawOnSurface(uploaded_.pixels, texture_size_, surface,
-                          SDL_Rect{r.x, r.y, r.width, r.height});
   }
-  SDL_UpdateWindowSurface(window_);
+  const SDL_Rect drawn = scaler_.DrawOnSurface(uploaded_.pixels, texture_size_, surface,
+                                               SDL_Rect{r.x, r.y, r.width, r.height},
+                                               redraw_all_ ? nullptr : &changes_);
+  changes_.assign(changes_.size(), RowChange{});
+  if (redraw_all_) {
+    redraw_all_ = false;
+    SDL_UpdateWindowSurface(window_);
+  } else if (drawn.w > 0 && drawn.h > 0) {
+    SDL_UpdateWindowSurfaceRects(window_, &drawn, 1);
+  }
 }
 
 void WindowDisplay::Update(std::uint64_t now_us) {

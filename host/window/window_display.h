@@ -68,8 +68,14 @@ class WindowDisplay : public live::LiveDisplay {
   // Puts the texture on the window now, or at the display's next refresh
   // when the last frame went up less than a refresh ago.
   void PresentFrame(std::uint64_t now_us);
+  // Draws what changed since the last draw (Redraw: everything) and puts it up.
   void Redraw();
-  void RedrawFramebuffer();
+  void Draw();
+  void DrawFramebuffer();
+  // Without a renderer: the rows of `image` that differ from what the
+  // framebuffer was drawn from, added to changes_ and copied there; false
+  // when nothing differs.
+  bool PictureChanges(const render::Image& image);
   void HandleEvent(const SDL_Event& event, std::vector<live::InputEvent>& out);
   void HandleKeyDown(const SDL_KeyboardEvent& key, std::vector<live::InputEvent>& out);
   void KeyTyped(platform::KeyEntry key, std::vector<live::InputEvent>& out);
@@ -104,6 +110,12 @@ class WindowDisplay : public live::LiveDisplay {
 
   render::ShownPicture picture_;  // the frame last shown, drawn with its blink
   render::Image uploaded_;        // what the texture (or the framebuffer) was drawn from
+  // Without a renderer: what changed in uploaded_ since the framebuffer was
+  // drawn, the surface it was drawn on, and whether it must be drawn whole.
+  std::vector<RowChange> changes_;
+  SDL_Surface* drawn_surface_ = nullptr;
+  Size drawn_size_;
+  bool redraw_all_ = true;
 
   std::uint64_t present_interval_us_ = 1000000 / 70;
   bool present_pending_ = false;

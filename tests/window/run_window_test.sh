@@ -127,6 +127,46 @@ done
 echo "ok: ${#xdotool_keys[@]} screens identical to the --png pictures; closing lines printed;" \
   "the screenshot equal to the --png picture"
 
+# Sharp at the default size (1440x1080): each screen is drawn as the
+# changes since the last, and must equal the whole picture drawn again (the
+# window unmapped and mapped, which redraws it all).
+"$magview" --display=window --mute -C "$issue" >"$work/sharp.out" 2>"$work/sharp.err" &
+app_pid=$!
+window=$(window_of "$app_pid")
+xdotool windowfocus --sync "$window"
+# A screenshot once two in a row agree (the screen has settled).
+settled() {
+  timeout 5 import -window "$window" "png24:$work/a.png" 2>/dev/null || true
+  for _ in $(seq 30); do
+    sleep 0.2
+    timeout 5 import -window "$window" "png24:$work/b.png" 2>/dev/null || true
+    [ "$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true)" = 0 ] && return
+    mv "$work/b.png" "$work/a.png"
+  done
+  fail "the sharp window did not settle"
+}
+# The menu (the intro has passed once the first --png screen's moment has).
+sleep 10
+for key in "" Down Down Return Next Escape Up; do
+  [ -n "$key" ] && xdotool key "$key"
+  settled
+  mv "$work/a.png" "$work/partial.png"
+  xdotool windowunmap --sync "$window"
+  xdotool windowmap --sync "$window"
+  ae=
+  for _ in $(seq 30); do
+    timeout 5 import -window "$window" "png24:$work/whole.png" 2>/dev/null || true
+    ae=$(compare -metric AE "$work/partial.png" "$work/whole.png" null: 2>&1 || true)
+    [ "$ae" = 0 ] && break
+    sleep 0.1
+  done
+  [ "$ae" = 0 ] || fail "after ${key:-the menu}, the changes drawn differ from the whole redrawn ($ae pixels)"
+done
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+app_pid=
+echo "ok: sharp at 1440x1080, the screens drawn from their changes equal them redrawn whole"
+
 # A scale larger than the desktop is refused, naming the largest that fits.
 status=0
 "$magview" --display=window --mute --scale 3 -C "$issue" >/dev/null 2>"$work/scale.err" || status=$?
