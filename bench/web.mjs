@@ -147,8 +147,10 @@ for (const [what, query] of [['music playing', {}], ['muted from the start', { m
     await page.click('#mute');
     await page.waitForTimeout(500);
   }
-  const before = await metric(cdp);
+  // The frames are read outside the 10 s: a command run in the page is
+  // task time of the page (it was most of the 0.03 % once measured here).
   const frames = await page.evaluate(() => window.kormalinta.frames);
+  const before = await metric(cdp);
   await page.waitForTimeout(10000);
   const after = await metric(cdp);
   const framesAfter = await page.evaluate(() => window.kormalinta.frames);
@@ -158,6 +160,50 @@ for (const [what, query] of [['music playing', {}], ['muted from the start', { m
     muted ? 'as a blank page' : undefined, share <= blank + 0.02);
   figure(`frames drawn in the menu over 10 s, ${what}`, framesAfter - frames, 'frames');
   await page.close();
+}
+
+// Main-thread time per frame drawn: a frame of the program (as it hands
+// them over) in each of 120 animation frames, the page's task time over them
+// less that of the same loop drawing nothing, and the JavaScript of the
+// draw alone; at device scales 1 and 1.9, with what the page chose to draw
+// with here (WebGL only on a GPU) and with WebGL forced.
+for (const canvasKind of [undefined, 'webgl']) {
+  for (const [file, w, h, scale] of [['index.html', 720, 400, 1], ['index.html', 720, 400, 1.9], ['twister.html', 320, 200, 1.9]]) {
+    const context = await browser.newContext({ viewport: { width: 1010, height: 800 }, deviceScaleFactor: scale });
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Performance.enable');
+    await page.goto(url(file, canvasKind ? { canvas: canvasKind } : {}));
+    await page.waitForFunction(() => window.kormalinta.ready === true);
+    const loop = draw => page.evaluate(([w, h, draw]) => new Promise(resolve => {
+      const n = w * h * 4;
+      const p = Module._malloc(n * 2);
+      for (let i = 0; i < n * 2; ++i) Module.HEAPU8[p + i] = (i * 2654435761 >>> 24) & 0xff;
+      let f = 0, js = 0;
+      const step = () => {
+        if (draw) {
+          const t0 = performance.now();
+          Module.page.showFrame(p + (f % 2) * n, w, h);
+          js += performance.now() - t0;
+        }
+        if (++f < 120) requestAnimationFrame(step);
+        else { Module._free(p); resolve(js / 120); }
+      };
+      requestAnimationFrame(step);
+    }), [w, h, draw]);
+    const timed = async draw => {
+      const before = await metric(cdp);
+      const js = await loop(draw);
+      const after = await metric(cdp);
+      return { task: (after.TaskDuration - before.TaskDuration) * 1000 / 120, js };
+    };
+    await timed(true);
+    const idle = await timed(false), drawn = await timed(true);
+    const drawer = await page.evaluate(() => window.kormalinta.drawer);
+    figure(`main thread per ${w}x${h} frame at ${scale}x, sharp (${drawer})`,
+      `${(drawn.task - idle.task).toFixed(1)} (its JavaScript ${drawn.js.toFixed(1)})`, 'ms');
+    await context.close();
+  }
 }
 
 // The player's x real time: the whole run of `wait:60000 esc` (the menu

@@ -47,8 +47,13 @@ await twisterStages(browser, site, twister, work);
   const text = await page.evaluate(() => ({
     label: document.getElementById('screen').getAttribute('aria-label'),
     menu: document.querySelector('#text-menu pre').textContent,
+    // The page's language, and that of what is not in the magazine's words.
+    lang: document.documentElement.lang,
+    controls: [...document.querySelectorAll('#controls button, #status, #text h1, #text h2, #text h3')]
+      .map(e => e.closest('[lang]').lang),
     articles: [...document.querySelectorAll('#text details')].map(d => ({
       summary: d.querySelector('summary').textContent,
+      title: d.querySelector('summary [lang="es"]') && d.querySelector('summary [lang="es"]').textContent,
       pages: [...d.querySelectorAll('pre')].map(p => ({ lang: p.lang, text: p.textContent })),
     })),
     closing: document.querySelector('#text-closing pre').textContent,
@@ -68,6 +73,10 @@ await twisterStages(browser, site, twister, work);
   has({ where: 'article 1 page 2', text: 'Cómo se lee esta revista' }, text.articles[0].pages[1].text);
   has({ where: 'the last article', text: 'Hasta el número 2' }, text.articles[11].summary);
   has({ where: 'the closing screen', text: 'KORMALINTA #2' }, text.closing);
+  check(text.lang === 'en' && text.controls.every(l => l === 'en') &&
+    text.articles.every(a => a.title && a.summary.startsWith(a.summary.split('.')[0] + '. ' + a.title + ' (')),
+    `languages: the page ${text.lang}, its ${text.controls.length} controls and headings en, ` +
+    'every article title (and page) es');
   check(text.label.includes('text is below'), `the canvas: aria-label "${text.label}"`);
   const elsewhere = requests.filter(u => !u.startsWith(pageUrl(site, '').replace(/\?$/, '').replace(/[^/]*$/, '')));
   check(requests.length > 0 && elsewhere.length === 0, `file://: ${requests.length} requests, all in the site's folder` +

@@ -99,13 +99,14 @@ export async function pictureAndSound(browser, site) {
 
 // At device scales 1.9 and 1.33 every picture column (row) covers the same
 // number of device pixels within 0.02, the blended ones counted by their
-// share; the nearest pixel makes some a pixel wider than others.
+// share, as WebGL draws it and as the 2D canvas does where there is none;
+// the nearest pixel makes some a pixel wider than others.
 export async function sharpScaling(browser, site) {
   for (const scale of [1.9, 1.33]) {
     const context = await browser.newContext({ viewport: { width: 1010, height: 800 }, deviceScaleFactor: scale });
-    for (const scaling of ['sharp', 'nearest']) {
+    for (const [scaling, drawer] of [['sharp', 'webgl'], ['sharp', '2d'], ['nearest', 'webgl']]) {
       const page = await context.newPage();
-      await page.goto(pageUrl(site, 'twister.html', { scaling }));
+      await page.goto(pageUrl(site, 'twister.html', { scaling, canvas: drawer }));
       await page.waitForFunction(() => window.kormalinta.ready === true);
       const got = await page.evaluate(() => {
         const canvas = document.getElementById('screen');
@@ -117,7 +118,13 @@ export async function sharpScaling(browser, site) {
           }
           window.kormalinta.showPicture(width, height, rgb);
           const along = columns ? canvas.width : canvas.height, lines = columns ? width : height;
-          const data = canvas.getContext('2d').getImageData(0, 0, columns ? along : 1, columns ? 1 : along).data;
+          // What the canvas shows, whatever draws it.
+          const copy = document.createElement('canvas');
+          copy.width = canvas.width;
+          copy.height = canvas.height;
+          const copyContext = copy.getContext('2d');
+          copyContext.drawImage(canvas, 0, 0);
+          const data = copyContext.getImageData(0, 0, columns ? along : 1, columns ? 1 : along).data;
           const out = [];
           for (let p = 0; p < lines; p += period) {
             let sum = 0;
@@ -129,17 +136,18 @@ export async function sharpScaling(browser, site) {
           return { want: along / lines, sizes: out };
         };
         return {
-          device: [canvas.width, canvas.height], css: [box.width * devicePixelRatio, box.height * devicePixelRatio],
+          drawer: window.kormalinta.drawer, device: [canvas.width, canvas.height], css: [box.width * devicePixelRatio, box.height * devicePixelRatio],
           columns: sizes(720, 400, true, 3), rows: sizes(720, 400, false, 3), graphics: sizes(320, 200, true, 3),
         };
       });
       const whole = Math.abs(got.device[0] - got.css[0]) <= 1 && Math.abs(got.device[1] - got.css[1]) <= 1;
+      check(got.drawer === drawer, `${scaling} at ${scale}x: drawn by ${got.drawer} (${drawer} asked for)`);
       for (const what of ['columns', 'rows', 'graphics']) {
         const { want, sizes } = got[what];
         const worst = Math.max(...sizes.map(s => Math.abs(s - want)));
         const spread = Math.max(...sizes) - Math.min(...sizes);
         if (scaling === 'sharp') {
-          check(whole && worst <= 0.02, `sharp at ${scale}x, ${what}: each ${want.toFixed(3)} device pixels within ${worst.toFixed(3)} ` +
+          check(whole && worst <= 0.02, `sharp (${drawer}) at ${scale}x, ${what}: each ${want.toFixed(3)} device pixels within ${worst.toFixed(3)} ` +
             `(canvas ${got.device.join('x')} device pixels, its box ${got.css.map(v => v.toFixed(1)).join('x')})`);
         } else {
           check(Math.abs(spread - 1) < 0.01, `nearest at ${scale}x, ${what}: some a device pixel wider than others (${spread.toFixed(2)})`);

@@ -13,6 +13,7 @@
 //   record=screens     keep every key-read screen (window.kormalinta.screens)
 //   record-audio=MS    keep the samples of the first MS ms (window.kormalinta.samples())
 //   scaling=sharp|nearest|smooth   how the picture fills the canvas (sharp)
+//   canvas=webgl|2d   what draws it (WebGL where there is a GPU, else 2D)
 //   opl=NAME, heap=BYTES, mute=1
 'use strict';
 
@@ -23,7 +24,6 @@
   const hasSound = root.dataset.sound !== 'none';
   const params = new URLSearchParams(location.search);
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d', { alpha: false });
   const status = document.getElementById('status');
   const player = document.getElementById('player');
   let muted = params.get('mute') === '1';
@@ -63,17 +63,16 @@
     useFiles(files) { issueFiles = files; },
     // The picture on the canvas now, at the program's size: {width, height,
     // rgb (base64)}, as screens keeps them.
-    picture() { return screen.picture(); },
+    picture() { return screen.picture(newest); },
     // Draws `rgb` (width x height RGB triples) as a frame of the program (tests).
     showPicture(width, height, rgb) {
-      const frame = new ImageData(width, height);
+      const bgrx = new Uint8Array(width * height * 4);
       for (let i = 0, j = 0; j < width * height * 3; i += 4, j += 3) {
-        frame.data[i] = rgb[j];
-        frame.data[i + 1] = rgb[j + 1];
-        frame.data[i + 2] = rgb[j + 2];
-        frame.data[i + 3] = 255;
+        bgrx[i] = rgb[j + 2];
+        bgrx[i + 1] = rgb[j + 1];
+        bgrx[i + 2] = rgb[j];
       }
-      screen.show(frame);
+      screen.show({ width, height, bgrx });
     },
   };
   window.kormalinta = api;
@@ -107,109 +106,247 @@
   }
 
   // ---- The picture: the program's frames on a canvas of device pixels. ----
+  // A frame is {width, height, bgrx}: the program's 0x00RRGGBB words,
+  // little-endian (bytes B, G, R, 0).
   // sharp (the default): each picture pixel a whole number of device pixels
   // and the fraction shared, as the window's sharp scaling: every device
   // pixel blends the at most two picture pixels (per axis) it covers, each
-  // by its share. nearest: the nearest picture pixel. smooth: the browser's
-  // filter.
+  // by its share. nearest: the nearest picture pixel. smooth: bilinear.
+  // A canvas smaller than the picture is drawn smooth. WebGL draws it (one
+  // pass on the GPU; the main thread only hands over the frame); without a
+  // GPU, or WebGL, the 2D canvas does, the blends across computed in
+  // JavaScript. canvas=webgl|2d chooses (tests).
   const screen = (() => {
     const scaling = ['nearest', 'smooth'].includes(params.get('scaling')) ? params.get('scaling') : 'sharp';
-    const source = document.createElement('canvas');
-    const sourceContext = source.getContext('2d', { alpha: false });
-    const composedCanvas = document.createElement('canvas');  // the frame at the device size
-    const composed = composedCanvas.getContext('2d', { alpha: false });
-    const acrossCanvas = document.createElement('canvas');  // the picture's rows at the device width
-    const acrossContext = acrossCanvas.getContext('2d', { alpha: false });
     let device = { width: canvas.width, height: canvas.height };
     let image = null;  // the last frame, as drawn again after a resize
-
-    // Device pixels `to` from picture pixels `from` on one axis: for each
-    // device pixel, the picture pixel it starts in and that one's share of
-    // it in 256ths (the rest is the next one's).
-    function taps(from, to) {
-      const first = new Int32Array(to), share = new Int32Array(to);
-      for (let x = 0; x < to; ++x) {
-        const start = x * from / to, end = (x + 1) * from / to;
-        first[x] = Math.min(from - 1, Math.floor(start + 1e-9));
-        share[x] = first[x] + 1 >= end - 1e-9 || first[x] + 1 >= from ? 256 : Math.round((first[x] + 1 - start) / (end - start) * 256);
-      }
-      return { first, share };
-    }
-    let across = { key: '' };
-
-    // Across on the CPU: every picture row at the device width, each device
-    // column the blend of the two picture columns it covers. Down on the
-    // canvas: the nearest row, then each shared device row made again.
-    function sharp(frame) {
-      const { width, height } = frame;
-      const key = width + 'x' + height + '>' + device.width + 'x' + device.height;
-      if (across.key !== key) {
-        across = { key, x: taps(width, device.width), y: taps(height, device.height), image: new ImageData(device.width, height) };
-        acrossCanvas.width = device.width;
-        acrossCanvas.height = height;
-      }
-      const from = new Uint32Array(frame.data.buffer), to = new Uint32Array(across.image.data.buffer);
-      const { first, share } = across.x;
-      const w = device.width;
-      for (let y = 0; y < height; ++y) {
-        const row = y * width, out = y * w;
-        for (let x = 0; x < w; ++x) {
-          const a = from[row + first[x]], s = share[x];
-          if (s === 256) { to[out + x] = a; continue; }
-          const b = from[row + first[x] + 1], t = 256 - s;
-          to[out + x] = 0xFF000000 | ((((a & 0xFF00FF) * s + (b & 0xFF00FF) * t) >>> 8) & 0xFF00FF) |
-            ((((a & 0xFF00) * s + (b & 0xFF00) * t) >>> 8) & 0xFF00);
-        }
-      }
-      acrossContext.putImageData(across.image, 0, 0);
-      composed.imageSmoothingEnabled = false;
-      composed.globalAlpha = 1;
-      composed.drawImage(acrossCanvas, 0, 0, w, height, 0, 0, w, device.height);
-      // Each shared device row: its first picture row, then the next one
-      // over it by that one's share.
-      const down = across.y;
-      for (let y = 0; y < device.height; ++y) {
-        const s = down.share[y];
-        if (s === 256) continue;
-        composed.globalAlpha = 1;
-        composed.drawImage(acrossCanvas, 0, down.first[y], w, 1, 0, y, w, 1);
-        composed.globalAlpha = (256 - s) / 256;
-        composed.drawImage(acrossCanvas, 0, down.first[y] + 1, w, 1, 0, y, w, 1);
-      }
-      composed.globalAlpha = 1;
-    }
-
-    // The frame in `composed`, at the device size.
-    function prepare() {
-      if (!image) return;
-      const { width, height } = image;
-      if (composedCanvas.width !== device.width || composedCanvas.height !== device.height) {
-        composedCanvas.width = device.width;
-        composedCanvas.height = device.height;
-      }
-      // Smaller than the picture: a device pixel covers more than two.
-      const mode = scaling === 'sharp' && (device.width < width || device.height < height) ? 'smooth' : scaling;
-      if (mode === 'sharp') {
-        sharp(image);
-      } else {
-        if (source.width !== width || source.height !== height) {
-          source.width = width;
-          source.height = height;
-        }
-        sourceContext.putImageData(image, 0, 0);
-        composed.imageSmoothingEnabled = mode === 'smooth';
-        composed.drawImage(source, 0, 0, width, height, 0, 0, device.width, device.height);
-      }
-    }
-
-    // The prepared frame on the page.
-    function present() {
-      if (!image) return;
+    const modeFor = frame => (scaling === 'sharp' && (device.width < frame.width || device.height < frame.height) ? 'smooth' : scaling);
+    const fitCanvas = () => {
       if (canvas.width !== device.width || canvas.height !== device.height) {
         canvas.width = device.width;
         canvas.height = device.height;
       }
-      context.drawImage(composedCanvas, 0, 0);
+    };
+    // Chosen at the first frame, or before it while the program compiles
+    // (the WebGL probe takes 10-30 ms).
+    let drawer = null, drawerName = null;
+    const use = () => {
+      if (!drawer) {
+        const webgl = params.get('canvas') !== '2d' ? webglDrawer(params.get('canvas') === 'webgl') : null;
+        drawer = webgl || canvas2dDrawer();
+        drawerName = webgl ? 'webgl' : '2d';
+      }
+      return drawer;
+    };
+    setTimeout(use, 0);
+
+    // The WebGL drawer: load() hands the frame to a texture, draw() draws it
+    // at the device size. Each device pixel takes the picture pixel it starts
+    // in and the next one (per axis) by their shares, in whole numbers of
+    // device x picture pixels (exact in single precision).
+    function webglDrawer(evenInSoftware) {
+      // WebGL drawn by the CPU (SwiftShader, llvmpipe: no GPU) costs more
+      // than the 2D canvas, the frames read back for a compositor that has
+      // no GPU either; a canvas once WebGL's cannot be 2D, so a probe asks.
+      if (!evenInSoftware) {
+        const probe = document.createElement('canvas').getContext('webgl');
+        if (!probe) return null;
+        const info = probe.getExtension('WEBGL_debug_renderer_info');
+        const renderer = String(probe.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : probe.RENDERER));
+        const lose = probe.getExtension('WEBGL_lose_context');
+        if (lose) lose.loseContext();
+        if (/swiftshader|llvmpipe|softpipe|software|basic render/i.test(renderer)) return null;
+      }
+      const gl = canvas.getContext('webgl', {
+        alpha: false, antialias: false, depth: false, stencil: false, premultipliedAlpha: false,
+      });
+      if (!gl) return null;
+      const high = gl.getShaderPrecisionFormat(gl.FRAGMENT_SHADER, gl.HIGH_FLOAT);
+      if (!high || high.precision < 23) return null;
+      const vertexSource = 'attribute vec2 corner; void main() { gl_Position = vec4(corner, 0.0, 1.0); }';
+      const fragmentSource = `
+precision highp float;
+uniform sampler2D picture;
+uniform vec2 size, device;
+uniform int mode;  // 0 sharp, 1 nearest, 2 smooth
+vec3 at(vec2 p) { return texture2D(picture, (p + 0.5) / size).bgr; }
+// Device pixel d on an axis of 'to' device pixels covers picture pixels
+// [d * from / to, (d + 1) * from / to): the first one and its share.
+vec2 taps(float d, float from, float to) {
+  float start = d * from, end = start + from;
+  float first = floor((start + 0.5) / to);
+  float next = (first + 1.0) * to;
+  return vec2(first, next >= end || first + 1.0 >= from ? 1.0 : (next - start) / from);
+}
+void main() {
+  vec2 d = vec2(floor(gl_FragCoord.x), device.y - 1.0 - floor(gl_FragCoord.y));
+  if (mode == 2) { gl_FragColor = vec4(texture2D(picture, (d + 0.5) / device).bgr, 1.0); return; }
+  if (mode == 1) { gl_FragColor = vec4(at(floor((d + 0.5) * size / device)), 1.0); return; }
+  vec2 x = taps(d.x, size.x, device.x), y = taps(d.y, size.y, device.y);
+  vec3 top = mix(at(vec2(x.x + 1.0, y.x)), at(vec2(x.x, y.x)), x.y);
+  vec3 bottom = mix(at(vec2(x.x + 1.0, y.x + 1.0)), at(vec2(x.x, y.x + 1.0)), x.y);
+  gl_FragColor = vec4(mix(bottom, top, y.y), 1.0);
+}`;
+      let program = null, texture = null, where = null, loaded = { width: 0, height: 0 };
+      function setUp() {
+        const shader = (type, text) => {
+          const s = gl.createShader(type);
+          gl.shaderSource(s, text);
+          gl.compileShader(s);
+          return s;
+        };
+        program = gl.createProgram();
+        gl.attachShader(program, shader(gl.VERTEX_SHADER, vertexSource));
+        gl.attachShader(program, shader(gl.FRAGMENT_SHADER, fragmentSource));
+        gl.linkProgram(program);
+        if (!gl.getProgramParameter(program, gl.LINK_STATUS)) return false;
+        gl.useProgram(program);
+        gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+        gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+        const corner = gl.getAttribLocation(program, 'corner');
+        gl.enableVertexAttribArray(corner);
+        gl.vertexAttribPointer(corner, 2, gl.FLOAT, false, 0, 0);
+        texture = gl.createTexture();
+        gl.bindTexture(gl.TEXTURE_2D, texture);
+        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+        where = { size: gl.getUniformLocation(program, 'size'), device: gl.getUniformLocation(program, 'device'),
+                  mode: gl.getUniformLocation(program, 'mode') };
+        loaded = { width: 0, height: 0 };
+        return true;
+      }
+      if (!setUp()) return null;
+      // A lost context comes back with nothing in it: set up again, draw again.
+      canvas.addEventListener('webglcontextlost', event => event.preventDefault());
+      canvas.addEventListener('webglcontextrestored', () => {
+        if (setUp() && image) { drawer.load(image); drawer.draw(); }
+      });
+      return {
+        load(frame) {
+          if (gl.isContextLost()) return;
+          if (loaded.width !== frame.width || loaded.height !== frame.height) {
+            gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, frame.width, frame.height, 0, gl.RGBA, gl.UNSIGNED_BYTE, frame.bgrx);
+            loaded = { width: frame.width, height: frame.height };
+          } else {
+            gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, frame.width, frame.height, gl.RGBA, gl.UNSIGNED_BYTE, frame.bgrx);
+          }
+        },
+        draw() {
+          if (gl.isContextLost() || !image) return;
+          fitCanvas();
+          const mode = modeFor(image);
+          const filter = mode === 'smooth' ? gl.LINEAR : gl.NEAREST;
+          gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, filter);
+          gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, filter);
+          gl.viewport(0, 0, device.width, device.height);
+          gl.uniform2f(where.size, image.width, image.height);
+          gl.uniform2f(where.device, device.width, device.height);
+          gl.uniform1i(where.mode, ['sharp', 'nearest', 'smooth'].indexOf(mode));
+          gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+        },
+      };
+    }
+
+    // The 2D canvas drawer: load() composes the frame at the device size
+    // (across on the CPU, each device column the blend of the two picture
+    // columns it covers; down on the canvas, the nearest row, then each
+    // shared device row made again), draw() puts it on the page.
+    function canvas2dDrawer() {
+      const context = canvas.getContext('2d', { alpha: false });
+      const source = document.createElement('canvas');
+      const sourceContext = source.getContext('2d', { alpha: false });
+      const composedCanvas = document.createElement('canvas');  // the frame at the device size
+      const composed = composedCanvas.getContext('2d', { alpha: false });
+      const acrossCanvas = document.createElement('canvas');  // the picture's rows at the device width
+      const acrossContext = acrossCanvas.getContext('2d', { alpha: false });
+      let pixels = null;  // the frame as ImageData
+
+      // Device pixels `to` from picture pixels `from` on one axis: for each
+      // device pixel, the picture pixel it starts in and that one's share of
+      // it in 256ths (the rest is the next one's).
+      function taps(from, to) {
+        const first = new Int32Array(to), share = new Int32Array(to);
+        for (let x = 0; x < to; ++x) {
+          const start = x * from / to, end = (x + 1) * from / to;
+          first[x] = Math.min(from - 1, Math.floor(start + 1e-9));
+          share[x] = first[x] + 1 >= end - 1e-9 || first[x] + 1 >= from ? 256 : Math.round((first[x] + 1 - start) / (end - start) * 256);
+        }
+        return { first, share };
+      }
+      let across = { key: '' };
+
+      function sharp(frame) {
+        const { width, height } = frame;
+        const key = width + 'x' + height + '>' + device.width + 'x' + device.height;
+        if (across.key !== key) {
+          across = { key, x: taps(width, device.width), y: taps(height, device.height), image: new ImageData(device.width, height) };
+          acrossCanvas.width = device.width;
+          acrossCanvas.height = height;
+        }
+        const from = new Uint32Array(frame.data.buffer), to = new Uint32Array(across.image.data.buffer);
+        const { first, share } = across.x;
+        const w = device.width;
+        for (let y = 0; y < height; ++y) {
+          const row = y * width, out = y * w;
+          for (let x = 0; x < w; ++x) {
+            const a = from[row + first[x]], s = share[x];
+            if (s === 256) { to[out + x] = a; continue; }
+            const b = from[row + first[x] + 1], t = 256 - s;
+            to[out + x] = 0xFF000000 | ((((a & 0xFF00FF) * s + (b & 0xFF00FF) * t) >>> 8) & 0xFF00FF) |
+              ((((a & 0xFF00) * s + (b & 0xFF00) * t) >>> 8) & 0xFF00);
+          }
+        }
+        acrossContext.putImageData(across.image, 0, 0);
+        composed.imageSmoothingEnabled = false;
+        composed.globalAlpha = 1;
+        composed.drawImage(acrossCanvas, 0, 0, w, height, 0, 0, w, device.height);
+        // Each shared device row: its first picture row, then the next one
+        // over it by that one's share.
+        const down = across.y;
+        for (let y = 0; y < device.height; ++y) {
+          const s = down.share[y];
+          if (s === 256) continue;
+          composed.globalAlpha = 1;
+          composed.drawImage(acrossCanvas, 0, down.first[y], w, 1, 0, y, w, 1);
+          composed.globalAlpha = (256 - s) / 256;
+          composed.drawImage(acrossCanvas, 0, down.first[y] + 1, w, 1, 0, y, w, 1);
+        }
+        composed.globalAlpha = 1;
+      }
+
+      return {
+        load(frame) {
+          const { width, height } = frame;
+          if (!pixels || pixels.width !== width || pixels.height !== height) pixels = new ImageData(width, height);
+          const from = new Uint32Array(frame.bgrx.buffer, frame.bgrx.byteOffset, width * height);
+          const to = new Uint32Array(pixels.data.buffer);
+          for (let i = 0; i < to.length; ++i) {
+            const v = from[i];
+            to[i] = 0xFF000000 | ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >>> 16) & 0xFF);
+          }
+          if (composedCanvas.width !== device.width || composedCanvas.height !== device.height) {
+            composedCanvas.width = device.width;
+            composedCanvas.height = device.height;
+          }
+          const mode = modeFor(frame);
+          if (mode === 'sharp') {
+            sharp(pixels);
+          } else {
+            if (source.width !== width || source.height !== height) {
+              source.width = width;
+              source.height = height;
+            }
+            sourceContext.putImageData(pixels, 0, 0);
+            composed.imageSmoothingEnabled = mode === 'smooth';
+            composed.drawImage(source, 0, 0, width, height, 0, 0, device.width, device.height);
+          }
+        },
+        draw() {
+          if (!image) return;
+          fitCanvas();
+          context.drawImage(composedCanvas, 0, 0);
+        },
+      };
     }
 
     // The canvas's size in device pixels, exactly where the browser says it.
@@ -226,35 +363,46 @@
       }
       if (width > 0 && height > 0 && (width !== device.width || height !== device.height)) {
         device = { width, height };
-        prepare();
-        present();
+        if (image) {
+          use().load(image);
+          drawer.draw();
+        }
       }
     }).observe(canvas);
 
     return {
-      // A frame drawn at once, or prepared now and put on the page later.
+      // A frame drawn at once, or made ready now and put on the page later.
       show(frame) {
         image = frame;
-        prepare();
-        present();
+        use().load(frame);
+        drawer.draw();
       },
       prepare(frame) {
         image = frame;
-        prepare();
+        use().load(frame);
       },
-      present,
-      picture() {
-        if (!image) return null;
-        const rgb = new Uint8Array(image.width * image.height * 3);
-        for (let i = 0, j = 0; j < rgb.length; i += 4, j += 3) rgb.set(image.data.subarray(i, i + 3), j);
+      present: () => use().draw(),
+      // The frame shown, or `frame` (one that waits for the next paint).
+      picture(frame) {
+        const at = frame || image;
+        if (!at) return null;
+        const rgb = new Uint8Array(at.width * at.height * 3);
+        for (let i = 0, j = 0; j < rgb.length; i += 4, j += 3) {
+          rgb[j] = at.bgrx[i + 2];
+          rgb[j + 1] = at.bgrx[i + 1];
+          rgb[j + 2] = at.bgrx[i];
+        }
         let text = '';
         for (let i = 0; i < rgb.length; i += 0x8000) text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
-        return { width: image.width, height: image.height, rgb: btoa(text) };
+        return { width: at.width, height: at.height, rgb: btoa(text) };
       },
       pictureWidth: () => (image ? image.width : 720),
       device: () => device,
+      drawer: () => (use(), drawerName),
     };
   })();
+  // What draws the canvas: 'webgl' or '2d'.
+  Object.defineProperty(api, 'drawer', { get: screen.drawer });
 
   // ---- The sound: an AudioWorklet that plays the program's sample n when
   // program time n / rate leaves the page in the picture. ----
@@ -441,16 +589,7 @@ registerProcessor('kormalinta-out', KormalintaOut);
       });
     },
     showFrame(pointer, width, height) {
-      // 0x00RRGGBB words, little-endian: bytes B, G, R, 0.
-      const from = Module.HEAPU8.subarray(pointer, pointer + width * height * 4);
-      const frame = new ImageData(width, height);
-      const to = frame.data;
-      for (let i = 0; i < from.length; i += 4) {
-        to[i] = from[i + 2];
-        to[i + 1] = from[i + 1];
-        to[i + 2] = from[i];
-        to[i + 3] = 255;
-      }
+      const frame = { width, height, bgrx: Module.HEAPU8.slice(pointer, pointer + width * height * 4) };
       // Before program time 0 leaves the page, the latest frame waits.
       if (holding()) {
         const first = !pendingFrame;
@@ -501,9 +640,27 @@ registerProcessor('kormalinta-out', KormalintaOut);
   function showPending() {
     if (pendingFrame) { pendingFrame = false; screen.present(); counted(); }
   }
+  // At most one frame drawn between two paints of the page, and the newest:
+  // one at once when none was since the last paint, the newest of those that
+  // come faster than the display just before the next paint.
+  let drawnThisFrame = false, newest = null;
   function showNow(frame) {
+    if (drawnThisFrame) {
+      newest = frame;
+      return;
+    }
     screen.show(frame);
     counted();
+    drawnThisFrame = true;
+    requestAnimationFrame(beforePaint);
+  }
+  function beforePaint() {
+    drawnThisFrame = false;
+    if (newest) {
+      const frame = newest;
+      newest = null;
+      showNow(frame);
+    }
   }
   function counted() {
     api.frames++;
@@ -528,7 +685,7 @@ registerProcessor('kormalinta-out', KormalintaOut);
     onRuntimeInitialized() {
       // A black screen, drawn as the program's will be: the canvas and the
       // scaler are ready before the first frame has to leave in time.
-      screen.show(new ImageData(720, 400));
+      screen.show({ width: 720, height: 400, bgrx: new Uint8Array(720 * 400 * 4) });
       api.ready = true;
       if (params.get('autostart') === '1' && !fromFolder) start();
       else showStatus(root.dataset.prompt || 'Click or press a key to start', false, false);

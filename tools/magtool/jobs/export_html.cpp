@@ -100,9 +100,10 @@ std::string IssueAsText(const IssueContents& contents, const WalkScreens& walk,
       "<section id=\"text-menu\"><h2>Contents</h2>\n" +
       pre(walk.screens.at("menu")) + "</section>\n";
   for (int k = 1; k <= contents.count; ++k) {
+    // The page is English; the magazine's own words are Spanish.
     text += "<details id=\"text-article-" + std::to_string(k) + "\"><summary>" + std::to_string(k) +
-            ". " + Html(contents.titles[k - 1]) + " (" + Counted(pages[k - 1], "page", "pages") +
-            ")</summary>\n";
+            ". <span lang=\"es\">" + Html(contents.titles[k - 1]) + "</span> (" +
+            Counted(pages[k - 1], "page", "pages") + ")</summary>\n";
     if (!contents.stops[k - 1].empty())
       text += "<p>magview stops here: " + Html(platform::PrintableText(contents.stops[k - 1])) +
               "</p>\n";
