@@ -103,32 +103,31 @@ void AddScreenCommand(Command& app, int& status) {
   render.Run([r, &status] { status = Render(*r); });
 
   auto i = std::make_shared<ScreenArguments>();
-  Command import = screen.Subcommand(
+  Command importer = screen.Subcommand(
       "import", "ANSI art (.ans) or UTF-8 text with a colour layer -> screen image");
-  import.Option("SOURCE", i->in, "An .ans file, or a UTF-8 text of 25 lines")
+  importer.Option("SOURCE", i->in, "An .ans file, or a UTF-8 text of 25 lines")
       .Required()
       .ExistingFile();
-  import
+  importer
       .Option("--colours", i->colours,
               "With a text: 25 lines of 80 attributes as two hex digits each")
       .ExistingFile();
-  import.Option("-o,--output", i->out, "The 4000-byte screen image").Required();
-  import.Run([i, &status] { status = Import(*i);
-});
+  importer.Option("-o,--output", i->out, "The 4000-byte screen image").Required();
+  importer.Run([i, &status] { status = Import(*i); });
 
-auto e = std::make_shared<ScreenArguments>();
-Command exporter =
-    screen.Subcommand("export", "Screen image -> ANSI art, or UTF-8 text and a colour layer");
-exporter.Option("IMAGE", e->in, "The screen image").Required().ExistingFile();
-exporter.Option("-o,--output", e->out, "OUT.ans for ANSI art, else the UTF-8 text").Required();
-exporter.Option("--colours", e->colours, "With a text: where the colour layer goes");
-exporter.Option("--title", e->title,
-                "With ANSI art: the title of its SAUCE record (default: IMAGE's name)");
-exporter.Option("--author", e->author, "With ANSI art: the author of its SAUCE record");
-exporter.Footer(
-    "ANSI art ends with a SAUCE record: the title, the author, the date, 80 columns and 25\n"
-    "rows, the IBM VGA font in 9-dot cells on a 4:3 screen, blinking attribute bit 7.");
-exporter.Run([e, &status] { status = Export(*e); });
-}  // namespace magtool
+  auto e = std::make_shared<ScreenArguments>();
+  Command exporter =
+      screen.Subcommand("export", "Screen image -> ANSI art, or UTF-8 text and a colour layer");
+  exporter.Option("IMAGE", e->in, "The screen image").Required().ExistingFile();
+  exporter.Option("-o,--output", e->out, "OUT.ans for ANSI art, else the UTF-8 text").Required();
+  exporter.Option("--colours", e->colours, "With a text: where the colour layer goes");
+  exporter.Option("--title", e->title,
+                  "With ANSI art: the title of its SAUCE record (default: IMAGE's name)");
+  exporter.Option("--author", e->author, "With ANSI art: the author of its SAUCE record");
+  exporter.Footer(
+      "ANSI art ends with a SAUCE record: the title, the author, the date, 80 columns and 25\n"
+      "rows, the IBM VGA font in 9-dot cells on a 4:3 screen, blinking attribute bit 7.");
+  exporter.Run([e, &status] { status = Export(*e); });
+}
 
 }  // namespace magtool
