@@ -32,7 +32,7 @@ class ShownPicture {
   explicit ShownPicture(int dots = 9) : dots_(dots) {}
 
   // A new frame: `vga` is the PC's record of the frame shown
-  // (platform::ShownFrame()), unchanged until the next Show.
+  // (the PC's frames.shown), unchanged until the next Show.
   void Show(const platform::VgaState& vga);
   bool has_frame() const { return shown_ != nullptr; }
   // The frame last shown (only with has_frame()).
