@@ -197,7 +197,48 @@ bool WindowDisplay::CreateHiddenWindow(std::string* error) {
   }
   if (config_.fullscreen) ToggleFullscreen();
   SDL_ShowWindow(window_);
+  if (window_manager_ && usable_.w > 0 && !config_.fullscreen) FitShownFrame();
   return true;
+}
+
+void WindowDisplay::FitShownFrame() {
+  // Once the window shows, SDL may tell its frame (on X11 from the window
+  // manager's _NET_FRAME_EXTENTS, a little after the window is mapped).
+  // Where the frame was guessed the window is resized once to what then
+  // fits; either way the whole window, frame included, is centred on the
+  // usable area. Both before the program's first frame.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  const std::uint64_t until = ProgramMicros() + 500000;
+  bool told = false;
+  while (!told && ProgramMicros() < until) {
+    SDL_PumpEvents();
+    const int answer = SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
+    if (answer != 0) return;  // this window system does not say
+    told = top + left + bottom + right > 0;
+    if (!told) SDL_Delay(10);
+  }
+  if (!told) return;
+  if (frame_guessed_ && !config_.scale) {
+    const Size room{usable_.w - left - right, usable_.h - top - bottom};
+    const int fits = FittingScale(config_.aspect, config_.dots, room);
+    if (fits != scale_) {
+      scale_ = fits;
+      const Size size = WindowSize(config_.aspect, config_.dots, fits);
+      SDL_SetWindowSize(window_, size.width, size.height);
+    }
+  }
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  const int x = usable_.x + std::max(usable_.w - width - left - right, 0) / 2;
+  const int y = usable_.y + std::max(usable_.h - height - top - bottom, 0) / 2;
+  // On X11 a window manager takes the position asked for as its frame's
+  // (the window's gravity is north-west, ICCCM 4.1.2.3); elsewhere SDL
+  // places the client area.
+  if (x11_.fd >= 0) {
+    SDL_SetWindowPosition(window_, x, y);
+  } else {
+    SDL_SetWindowPosition(window_, x + left, y + top);
+  }
 }
 
 void WindowDisplay::MeasureRefresh() {
@@ -217,13 +258,19 @@ bool WindowDisplay::SizeWindow(std::string* error) {
   if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &usable) != 0) {
     return true;  // no desktop to measure: scale 1, or as asked
   }
+  usable_ = usable;
   // The room the desktop leaves inside the window's frame and title bar:
   // on X11 asked of the window manager before the window shows (none
-  // without one); a guess of it where nobody says.
+  // without one); a guess of it where nobody says, until the window shows
+  // (FitShownFrame).
   Size room{usable.w - 16, usable.h - 48};
+  frame_guessed_ = true;
   Frame frame;
-  if (x11_.fd >= 0 && (!window_manager_ || RequestFrameExtents(x11_, 300, &frame))) {
+  const char* guess = std::getenv("KORMALINTA_WINDOW_GUESS_FRAME");  // for tests
+  const bool ask = !(guess && *guess && std::strcmp(guess, "0") != 0);
+  if (ask && x11_.fd >= 0 && (!window_manager_ || RequestFrameExtents(x11_, 300, &frame))) {
     room = {usable.w - frame.left - frame.right, usable.h - frame.top - frame.bottom};
+    frame_guessed_ = false;
   }
   const int fits = FittingScale(config_.aspect, config_.dots, room);
   if (config_.scale && *config_.scale > fits) {
@@ -234,6 +281,7 @@ bool WindowDisplay::SizeWindow(std::string* error) {
     return false;
   }
   const int scale = config_.scale.value_or(fits);
+  scale_ = scale;
   if (scale != 1) {
     const Size size = WindowSize(config_.aspect, config_.dots, scale);
     SDL_SetWindowSize(window_, size.width, size.height);

@@ -58,6 +58,9 @@ class WindowDisplay : public live::LiveDisplay {
   bool CreateHiddenWindow(std::string* error);
   void MeasureRefresh();
   bool SizeWindow(std::string* error);
+  // The window shown: sized again once to the frame SDL then tells, where
+  // it was guessed, and centred with its frame on the usable area.
+  void FitShownFrame();
   bool CreateRenderer(std::string* error);
   // No GPU: the picture goes straight into the window's framebuffer, with
   // no renderer (sets framebuffer_ when the window has one).
@@ -101,8 +104,11 @@ class WindowDisplay : public live::LiveDisplay {
   // when a signal ends the run.
   EndSignalWatch signal_watch_;
   int wake_[2] = {-1, -1};
-  X11Window x11_;                // fd -1 when not X11
-  bool window_manager_ = true;   // without one, full screen is our own
+  X11Window x11_;               // fd -1 when not X11
+  bool window_manager_ = true;  // without one, full screen is our own
+  SDL_Rect usable_{};           // the desktop's usable area
+  bool frame_guessed_ = false;  // nobody told the frame before the window showed
+  int scale_ = 1;
   bool own_fullscreen_ = false;  // the window moved over the display
   SDL_Rect windowed_{};          // and where it was before
   DestroyWatch destroy_watch_;

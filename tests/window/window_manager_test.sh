@@ -155,4 +155,41 @@ expect_geometry "$x $y $width $height" "Alt+Enter again with no window manager"
 kill -TERM "$app_pid"
 expect_end "SIGTERM" 1
 [ "$code" = 143 ] || fail "SIGTERM: exit code $code, not 143"
+
+# --- a frame told only once the window shows ---
+# On 1920x1120 under openbox 1440x1080 fits with its frame, and the guess of
+# a frame made where nobody tells it before the window shows (16x48) does
+# not: the window starts at 720x540, and once shown is sized to 1440x1080
+# by the frame SDL then tells. With the frame asked before (X11) it starts
+# at that size. Either way the whole window, frame included, is on screen.
+kill "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null || true
+start_xvfb 1920x1120x24 "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 50); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+for guess in 1 0; do
+  KORMALINTA_WINDOW_GUESS_FRAME=$guess start_magview
+  expect_geometry_size() {
+    for _ in $(seq 30); do
+      read -r x y width height <<<"$(geometry)"
+      [ "$width $height" = "1440 1080" ] && return
+      sleep 0.1
+    done
+    fail "frame guessed $guess: the window is ${width}x$height on 1920x1120, not 1440x1080"
+  }
+  expect_geometry_size
+  sleep 0.3  # the move after the resize
+  read -r x y width height <<<"$(geometry)"
+  extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | grep -oE '[0-9]+, [0-9]+, [0-9]+, [0-9]+' || true)
+  IFS=', ' read -r left right top bottom <<<"$extents"
+  if ((x - left < 0 || y - top < 0 || x + width + right > 1920 || y + height + bottom > 1120)); then
+    fail "frame guessed $guess: the frame ($width x $height at $x,$y, frame $extents) is not all on the 1920x1120 screen"
+  fi
+  kill -TERM "$app_pid"
+  expect_end "SIGTERM" 1
+done
 echo "window manager: all passed"
