@@ -19,6 +19,12 @@ bool IsBlank(const Cell& c) {
   return c.ch == U' ';
 }
 
+// A full block shows only its foreground (unless it blinks, which shows
+// the background half the time).
+bool IsSolid(const Cell& c) {
+  return c.ch == U'\u2588' && !c.blink;
+}
+
 void AppendNumber(std::string& out, int value) {
   char digits[12];
   auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
@@ -47,8 +53,9 @@ bool Halves(const Cell& c, std::uint32_t& upper, std::uint32_t& lower) {
 }  // namespace
 
 bool SameLook(const Cell& a, const Cell& b) {
-  // Two blanks show only their background.
+  // Two blanks show only their background, two full blocks their foreground.
   if (IsBlank(a) && IsBlank(b)) return a.bg == b.bg;
+  if (IsSolid(a) && IsSolid(b)) return a.fg == b.fg;
   std::uint32_t a_upper = 0, a_lower = 0, b_upper = 0, b_lower = 0;
   if (Halves(a, a_upper, a_lower) && Halves(b, b_upper, b_lower)) {
     return a_upper == b_upper && a_lower == b_lower;
@@ -80,11 +87,12 @@ void ScreenWriter::Put(const Cell& cell, Pen& pen, std::string& out) {
 void ScreenWriter::PutAs(const Cell& cell, Pen& pen, std::string& out) {
   const ColourMode mode = mode_;
   // A blank needs only its background: its foreground and blink stay as
-  // they are, so a run of text broken by blanks keeps one colour change.
+  // they are, so a run of text broken by blanks keeps one colour change;
+  // a full block needs only its foreground.
   const bool blank = IsBlank(cell);
   const bool set_blink = !blank && pen.blink != cell.blink;
   const bool set_fg = !blank && (!pen.fg_known || pen.fg != cell.fg);
-  const bool set_bg = !pen.bg_known || pen.bg != cell.bg;
+  const bool set_bg = !IsSolid(cell) && (!pen.bg_known || pen.bg != cell.bg);
   if (set_blink || set_fg || set_bg) {
     out += "\x1b[";
     bool first = true;

@@ -64,10 +64,9 @@ class ScreenWriter {
 };
 
 // Whether the terminal may keep one cell for the other: blanks in one
-// background, half blocks with the same halves (an upper half block in red
-// over blue is a lower half block in blue over red); anything else only when
-// equal, since a cell that looks blank (a full block or a letter in the
-// background's colour) copies as what it is.
+// background, full blocks in one foreground, half blocks with the same halves (an upper half block
+// in red over blue is a lower half block in blue over red); anything else only when equal, since a
+// cell that looks blank (a full block or a letter in the background's colour) copies as what it is.
 bool SameLook(const Cell& a, const Cell& b);
 
 }  // namespace host::terminal

@@ -31,7 +31,7 @@ void ExpectShows(const ScreenModel& model, const CellGrid& frame) {
   }
 }
 
-TEST(ScreenWriterTest, OnlyBlanksAndHalfBlocksCanStandForOtherCells) {
+TEST(ScreenWriterTest, OnlyBlanksAndBlocksCanStandForOtherCells) {
   const Cell blank{U' ', 7, 0, false};
   const struct {
     Cell a, b;
@@ -41,8 +41,10 @@ TEST(ScreenWriterTest, OnlyBlanksAndHalfBlocksCanStandForOtherCells) {
       {blank, Cell{U' ', 7, 1, false}, false},  // another background
       {Cell{U'\u2580', 4, 1, false}, Cell{U'\u2584', 1, 4, false}, true},
       {Cell{U'\u2580', 4, 1, false}, Cell{U'\u2584', 4, 1, false}, false},
-      {blank, Cell{U'\u2588', 0, 0, false}, false},  // a black block on black
-      {blank, Cell{U'x', 0, 0, false}, false},       // a black letter on black
+      {blank, Cell{U'\u2588', 0, 0, false}, false},                        // a black block on black
+      {Cell{U'\u2588', 4, 0, false}, Cell{U'\u2588', 4, 7, false}, true},  // another background
+      {Cell{U'\u2588', 4, 0, true}, Cell{U'\u2588', 4, 7, true}, false},   // blinking
+      {blank, Cell{U'x', 0, 0, false}, false},  // a black letter on black
       {Cell{U'\u2580', 0, 0, false}, Cell{U'\u2588', 0, 0, false}, false},
   };
   for (const auto& c : cases) {
