@@ -7,6 +7,10 @@
 # web edition builds, below) include no other host layer: the native ones
 # (native/, headless/, audio/, window/, terminal/) may use them, not the
 # other way round. Only the tests (*_test.cpp) may also include tests/.
+# Above apps sit tools/ (magtool), bench/, fuzz/, tests/ and the generators
+# in examples/ and packaging/: each may use what it uses today, and no layer
+# includes them (but fuzz/, which fuzzes magtool's parsers). A .cpp or .h in
+# a folder without a rule fails.
 # Prints each include across a forbidden arrow; exit 1 if any.
 #   check_layers.sh SOURCE_DIR
 set -euo pipefail
@@ -19,12 +23,23 @@ declare -A may=(
   [twister]="twister vga platform music"
   [host]="host platform music"
   [apps]="apps host platform music reader vga twister kormalinta"
+  [tools]="tools host platform music reader vga kormalinta"
+  [bench]="bench host platform music vga twister"
+  [fuzz]="fuzz host platform music reader vga tools"
+  [tests]="tests platform twister kormalinta"
+  [examples]="examples host music"
+  [packaging]="packaging host"
 )
 portable_host="core render keys live web"
-# The files of the layers: those git tracks, or every file outside git.
+# The sources: those git tracks, or every file of the layers outside git.
 files() {
-  git ls-files "${!may[@]}" 2>/dev/null || find "${!may[@]}" -type f
+  git ls-files '*.cpp' '*.h' 2>/dev/null || find "${!may[@]}" -type f
 }
+# A source outside every layer escapes the check: refuse it.
+layers=$(IFS='|' && echo "${!may[*]}")
+if files | grep -E '\.(cpp|h)$' | grep -vE "^($layers)/" | sed 's/$/: in a folder with no rule in check_layers.sh/' | grep .; then
+  exit 1
+fi
 # One line "FILE:LINE:TEXT" for every #include of a layer's .cpp and .h.
 files | grep -E '\.(cpp|h)$' | xargs grep -nHE '^[[:space:]]*#[[:space:]]*include' |
   awk -v rules="$(for l in "${!may[@]}"; do echo "$l ${may[$l]}"; done)" -v portable=" $portable_host " '
@@ -53,7 +68,7 @@ files | grep -E '\.(cpp|h)$' | xargs grep -nHE '^[[:space:]]*#[[:space:]]*includ
             ++broken
           }
         }
-      } else if (layer != "apps" && layer != "host" && text ~ /<(SDL|term\.h|curses\.h|ncurses)/) {
+      } else if (layer !~ /^(apps|host|bench)$/ && text ~ /<(SDL|term\.h|curses\.h|ncurses)/) {
         print file ":" line ": " layer " includes a host library'"'"'s header: " text
         ++broken
       }

@@ -25,19 +25,15 @@ programs=$(grep -v '_test\.cpp$' <<<"$tracked" | pattern_of)
 tests=$(grep '_test\.cpp$' <<<"$tracked" | pattern_of)
 
 out=$(mktemp)
-# The build's precompiled headers are the compiler's own, which clang cannot
-# read: the commands without them (every source includes what it uses).
-db=$(mktemp -d)
-trap 'rm -rf "$out" "$db"' EXIT
-sed -E 's# -Winvalid-pch -include [^ ]*cmake_pch\.hxx##g' "$build_dir/compile_commands.json" >"$db/compile_commands.json"
+trap 'rm -f "$out"' EXIT
 status=0
 # The analyzer in its shallow mode (less inlining across calls, fewer paths
 # walked): a sixth less CPU time, and the tree was as clean in the deep mode.
 shallow=(-extra-arg=-Xclang -extra-arg=-analyzer-config -extra-arg=-Xclang -extra-arg=mode=shallow)
 # shellcheck disable=SC2086 # one pattern a word
-run-clang-tidy -quiet -j "$jobs" -p "$db" "${shallow[@]}" $programs >"$out" 2>&1 || status=1
+run-clang-tidy -quiet -j "$jobs" -p "$build_dir" "${shallow[@]}" $programs >"$out" 2>&1 || status=1
 # shellcheck disable=SC2086
-run-clang-tidy -quiet -j "$jobs" -p "$db" -checks=-clang-analyzer-* $tests >>"$out" 2>&1 ||
+run-clang-tidy -quiet -j "$jobs" -p "$build_dir" -checks=-clang-analyzer-* $tests >>"$out" 2>&1 ||
   status=1
 # The findings, without run-clang-tidy's list of commands and counts.
 grep -vE '^(clang-tidy[-0-9]* |[0-9]+ warnings? (and [0-9]+ errors? )?generated\.|Suppressed [0-9]+ warnings|Use -header-filter|Error while processing)' "$out" |
