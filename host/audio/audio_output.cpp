@@ -63,6 +63,7 @@ bool AudioOutput::Open(std::uint64_t now_us, std::string* message) {
     return false;
   }
   samples_.Start(now_us);
+  start_us_ = now_us;
   callbacks_ = 0;
   last_callback_us_ = 0;
   stream_running_ = false;
@@ -113,6 +114,13 @@ void AudioOutput::Close() {
                  static_cast<double>(longest_gap_us_) / 1000.0,
                  static_cast<unsigned long long>(late_callbacks_),
                  2.0 * static_cast<double>(period_us_) / 1000.0);
+  if (print_stats_)
+    std::fprintf(stderr,
+                 "audio: sample 0 is program time %llu us, handed over at realtime %lld.%09lld; "
+                 "%d samples a buffer\n",
+                 static_cast<unsigned long long>(start_us_),
+                 static_cast<long long>(first_callback_realtime_ns_ / 1000000000),
+                 static_cast<long long>(first_callback_realtime_ns_ % 1000000000), buffer_frames_);
   device_ = 0;
   buffer_frames_ = 0;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -143,6 +151,11 @@ void AudioOutput::Fill(void* self_pointer, std::uint8_t* stream, int bytes) {
     }
   }
   self->last_callback_us_ = called_us;
+  if (self->callbacks_ == 0) {
+    self->first_callback_realtime_ns_ = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                            std::chrono::system_clock::now().time_since_epoch())
+                                            .count();
+  }
   auto* samples = reinterpret_cast<std::int16_t*>(stream);
   const std::size_t count = static_cast<std::size_t>(bytes) / sizeof(std::int16_t);
   self->samples_.Fill(samples, count);

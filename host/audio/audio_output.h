@@ -60,7 +60,9 @@ class AudioOutput : public live::SoundDevice {
 
   std::uint32_t device_ = 0;
   int buffer_frames_ = 0;
-  music::SampleClock samples_;  // sample 0 at Open (audio thread only while open)
+  music::SampleClock samples_;                   // sample 0 at Open (audio thread only while open)
+  std::uint64_t start_us_ = 0;                   // the program time of sample 0
+  std::int64_t first_callback_realtime_ns_ = 0;  // when sample 0 went to SDL
   // Written by the audio thread while open; read after Close, or (the
   // count) by Close while it waits for the fade to go out.
   std::atomic<std::uint64_t> callbacks_ = 0;

@@ -737,9 +737,10 @@ void WindowDisplay::ReportStats() const {
                  (presents_ - 1) * 1e6 / static_cast<double>(last_present_us_ - first_present_us_));
   }
   if (first_frame_realtime_ns_ != 0) {
-    std::fprintf(stderr, "window: first frame at realtime %lld.%09lld\n",
+    std::fprintf(stderr, "window: first frame at realtime %lld.%09lld, program time %llu us\n",
                  static_cast<long long>(first_frame_realtime_ns_ / 1000000000),
-                 static_cast<long long>(first_frame_realtime_ns_ % 1000000000));
+                 static_cast<long long>(first_frame_realtime_ns_ % 1000000000),
+                 static_cast<unsigned long long>(first_present_us_));
   }
   if (latency_count_ > 0) {
     std::fprintf(stderr, "window: key to frame on screen: %d keys, mean %.3f ms, max %.3f ms\n",

@@ -66,7 +66,7 @@ for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 wait "$app_pid" || true
 app_pid=
 
-first=$(sed -n 's/^window: first frame at realtime //p' "$work/err")
+first=$(sed -n 's/^window: first frame at realtime \([0-9.]*\).*/\1/p' "$work/err")
 if [ -n "$first" ]; then
   first_ns=$(echo "$first" | tr -d .)
   echo "start to first frame: $(( (first_ns - start_ns) / 1000000 )) ms (process start to the frame on the window)"
