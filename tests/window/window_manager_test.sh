@@ -164,6 +164,7 @@ expect_end "SIGTERM" 1
 # at that size. Either way the whole window, frame included, is on screen.
 kill "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null || true
+rm -f "$work/display"  # the new server's number, not the old one's
 start_xvfb 1920x1120x24 "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
