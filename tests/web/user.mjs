@@ -159,10 +159,8 @@ export async function sharpScaling(browser, site) {
   }
 }
 
-// Over http as from a server: no console warning or error, no request that
-// fails, on the reader (through Mute and back) and on twister; twister
-// opens no audio context, and Mute leaves none open.
-export async function quietPages(browser, site) {
+// The site over http on a port of its own: { base, close }.
+async function serve(site) {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
   const server = createServer((req, res) => {
     const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^(\.\.[/\\])+/, '');
@@ -176,7 +174,37 @@ export async function quietPages(browser, site) {
     }
   });
   await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
-  const base = `http://127.0.0.1:${server.address().port}/`;
+  return { base: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+}
+
+// A key pressed while the program still loads (its script held back a
+// second) starts it once loaded, on both pages: a person does not wait for
+// the prompt.
+export async function keyBeforeReady(browser, site) {
+  const { base, close } = await serve(site);
+  for (const file of ['index.html', 'twister.html']) {
+    const page = await browser.newPage();
+    await page.route('**/magview.js', async route => {
+      await new Promise(resolve => setTimeout(resolve, 1000));
+      await route.continue();
+    });
+    await page.goto(base + file + '?mute=1', { waitUntil: 'commit' });
+    await page.waitForFunction(() => window.kormalinta !== undefined);
+    const early = await page.evaluate(() => window.kormalinta.ready !== true);
+    await page.keyboard.press('Space');
+    const started = await page.waitForFunction(() => window.kormalinta.frames > 10, null, { timeout: 30000 })
+      .then(() => true, () => false);
+    check(early && started, `${file}: a key pressed while loading (${early ? 'before' : 'after'} ready) starts the program`);
+    await page.close();
+  }
+  close();
+}
+
+// Over http as from a server: no console warning or error, no request that
+// fails, on the reader (through Mute and back) and on twister; twister
+// opens no audio context, and Mute leaves none open.
+export async function quietPages(browser, site) {
+  const { base, close } = await serve(site);
   for (const file of ['index.html', 'twister.html']) {
     const page = await browser.newPage();
     const said = [];
@@ -216,5 +244,5 @@ export async function quietPages(browser, site) {
     check(said.length === 0, `${file} over http: no warnings, errors or failed requests` + (said.length ? ': ' + said.join('; ') : ''));
     await page.close();
   }
-  server.close();
+  close();
 }

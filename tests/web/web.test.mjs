@@ -9,7 +9,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { cpSync, readFileSync, readdirSync, rmSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { fullScreen, keyboardWalk, pictureAndSound, quietPages, sharpScaling } from './user.mjs';
+import { fullScreen, keyBeforeReady, keyboardWalk, pictureAndSound, quietPages, sharpScaling } from './user.mjs';
 import { check, finish, launch, magviewWalk, menuShown, run as runPage, twisterStages } from './checks.mjs';
 import { runDataSets } from './datasets.mjs';
 
@@ -24,6 +24,7 @@ await fullScreen(browser, site);
 await pictureAndSound(browser, site);
 await sharpScaling(browser, site);
 await quietPages(browser, site);
+await keyBeforeReady(browser, site);
 
 // The music: the samples the page's player rendered over the first 20 s of
 // program time, against magview --audio: the page's default against the

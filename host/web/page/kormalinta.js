@@ -28,7 +28,7 @@
   const player = document.getElementById('player');
   let muted = params.get('mute') === '1';
   let resolveWait = null;
-  let running = false, started = false, starting = false;
+  let running = false, started = false, starting = false, startWanted = false;
   let issueFiles = (typeof KormalintaIssue !== 'undefined' && KormalintaIssue.files) || null;
   // folder.html: the issue comes from the user, and the program starts then.
   const fromFolder = typeof KormalintaIssue !== 'undefined' && KormalintaIssue.fromFolder === true;
@@ -687,7 +687,7 @@ registerProcessor('kormalinta-out', KormalintaOut);
       // scaler are ready before the first frame has to leave in time.
       screen.show({ width: 720, height: 400, bgrx: new Uint8Array(720 * 400 * 4) });
       api.ready = true;
-      if (params.get('autostart') === '1' && !fromFolder) start();
+      if ((params.get('autostart') === '1' || startWanted) && !fromFolder) start();
       else showStatus(root.dataset.prompt || 'Click or press a key to start', false, false);
     },
   };
@@ -770,7 +770,9 @@ registerProcessor('kormalinta-out', KormalintaOut);
   // that starts it, as browsers ask), so that sample 0 can leave with the
   // first frame.
   function start(options) {
-    if (running || starting || !api.ready) return;
+    if (running || starting) return;
+    // A key or click while the program still loads starts it once loaded.
+    if (!api.ready) { startWanted = true; return; }
     currentOptions = options || Object.fromEntries(params.entries());
     starting = true;
     started = true;
@@ -806,7 +808,7 @@ registerProcessor('kormalinta-out', KormalintaOut);
   document.addEventListener('keydown', event => {
     if (event.target.closest && event.target.closest('.text, input, textarea, button, label')) return;
     if (!running) {
-      if (api.ready && !started && !event.repeat && !fromFolder) { event.preventDefault(); start(); }
+      if (!started && !event.repeat && !fromFolder) { event.preventDefault(); start(); }
       return;
     }
     if (browserKeys.has(event.code) || event.metaKey) return;
