@@ -46,10 +46,11 @@ trap 'echo "FAIL: line $LINENO: $BASH_COMMAND exited $?" >&2' ERR
 source "$here/../support/xvfb.sh"
 start_xvfb 1920x1080x24 "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
 
-# The window of process $1, once it is mapped.
+# The window of process $1, once it is mapped (up to 30 s: a loaded
+# machine starts it slowly).
 window_of() {
   local id
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     id=$(xdotool search --pid "$1" --name '^magview$' 2>/dev/null | head -1 || true)
     [ -n "$id" ] && { echo "$id"; return; }
     sleep 0.1

@@ -45,12 +45,12 @@ source "$here/../support/xvfb.sh"
 start_xvfb 1920x1080x24 "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
 
 # Starts magview (with the options given); its window id in $window once it
-# is mapped.
+# is mapped (up to 30 s: a loaded machine starts it slowly).
 start_magview() {
   "$magview" --mute "$@" -C "$issue" >"$work/app.out" 2>"$work/app.err" &
   app_pid=$!
   window=
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     window=$(xdotool search --onlyvisible --pid "$app_pid" --name '^magview$' 2>/dev/null |
       head -1 || true)
     [ -n "$window" ] && return
