@@ -89,26 +89,36 @@ expect_end() {
   app_pid=
 }
 
-# --- under openbox ---
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 50); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+# Starts openbox and waits (up to 5 s) until it manages the screen.
+start_openbox() {
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return
+    sleep 0.1
+  done
+  fail "openbox did not start"
+}
+# The window's place ($x $y $width $height) and its frame ($left $right $top
+# $bottom); fails (the message after $1) unless the whole frame is on a
+# screen of $2 x $3.
+frame_on_screen() {
+  read -r x y width height <<<"$(geometry)"
+  extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | grep -oE '[0-9]+, [0-9]+, [0-9]+, [0-9]+' || true)
+  [ -n "$extents" ] || fail "${1}openbox put no frame around the window"
+  IFS=', ' read -r left right top bottom <<<"$extents"
+  if ((x - left < 0 || y - top < 0 || x + width + right > $2 || y + height + bottom > $3)); then
+    fail "${1}the frame ($width x $height at $x,$y, frame $extents) is not all on the $2x$3 screen"
+  fi
+}
 
+# --- under openbox ---
+start_openbox
 mkdir "$work/snapshots"
 start_magview --snapshots "$work/snapshots" --snapshot-at 9000,11000,13000,16000,20000,25000,30000
-read -r x y width height <<<"$(geometry)"
-extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | grep -oE '[0-9]+, [0-9]+, [0-9]+, [0-9]+' || true)
-[ -n "$extents" ] || fail "openbox put no frame around the window"
-IFS=', ' read -r left right top bottom <<<"$extents"
-((top > 0)) || fail "the frame has no title bar: $extents"
 # The whole frame on the screen; 1440x1080 with a title bar would not fit.
-if ((x - left < 0 || y - top < 0 || x + width + right > 1920 || y + height + bottom > 1080)); then
-  fail "the frame ($width x $height at $x,$y, frame $extents) is not all on the 1920x1080 screen"
-fi
+frame_on_screen "" 1920 1080
+((top > 0)) || fail "the frame has no title bar: $extents"
 ((width * 3 == height * 4)) || fail "the window is not 4:3: ${width}x$height"
 xdotool key --window "$window" alt+Return
 expect_geometry "0 0 1920 1080" "Alt+Enter under openbox"
@@ -166,30 +176,18 @@ kill "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null || true
 rm -f "$work/display"  # the new server's number, not the old one's
 start_xvfb 1920x1120x24 "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 50); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
+start_openbox
 for guess in 1 0; do
   KORMALINTA_WINDOW_GUESS_FRAME=$guess start_magview
-  expect_geometry_size() {
-    for _ in $(seq 30); do
-      read -r x y width height <<<"$(geometry)"
-      [ "$width $height" = "1440 1080" ] && return
-      sleep 0.1
-    done
+  for _ in $(seq 30); do
+    read -r x y width height <<<"$(geometry)"
+    [ "$width $height" = "1440 1080" ] && break
+    sleep 0.1
+  done
+  [ "$width $height" = "1440 1080" ] ||
     fail "frame guessed $guess: the window is ${width}x$height on 1920x1120, not 1440x1080"
-  }
-  expect_geometry_size
   sleep 0.3  # the move after the resize
-  read -r x y width height <<<"$(geometry)"
-  extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | grep -oE '[0-9]+, [0-9]+, [0-9]+, [0-9]+' || true)
-  IFS=', ' read -r left right top bottom <<<"$extents"
-  if ((x - left < 0 || y - top < 0 || x + width + right > 1920 || y + height + bottom > 1120)); then
-    fail "frame guessed $guess: the frame ($width x $height at $x,$y, frame $extents) is not all on the 1920x1120 screen"
-  fi
+  frame_on_screen "frame guessed $guess: " 1920 1120
   kill -TERM "$app_pid"
   expect_end "SIGTERM" 1
 done
