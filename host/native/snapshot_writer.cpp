@@ -99,6 +99,13 @@ std::vector<std::string> NotedNames(const std::filesystem::path& dir) {
   return names;
 }
 
+// The name of snapshot `number` without its extension: 0001, 0002, ...
+std::string SnapshotName(int number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%04d", number);
+  return name;
+}
+
 }  // namespace
 
 bool SnapshotWriter::Open(const std::filesystem::path& dir, bool pictures, std::string* error) {
@@ -168,10 +175,9 @@ void SnapshotWriter::Write(SnapshotEvent event, std::uint64_t time_us, const std
   if (event == SnapshotEvent::kExit) json += ", \"exit_code\": " + std::to_string(exit_code);
   json += "}\n";
 
-  char name[16];
-  std::snprintf(name, sizeof name, "%04d", sequence_);
-  if (!WriteNewFile(dir_ / (std::string(name) + ".json"), json.data(), json.size(), &error_) ||
-      (pictures_ && !pictures_queue_->Add(dir_ / (std::string(name) + ".png"), vga))) {
+  const std::string name = SnapshotName(sequence_);
+  if (!WriteNewFile(dir_ / (name + ".json"), json.data(), json.size(), &error_) ||
+      (pictures_ && !pictures_queue_->Add(dir_ / (name + ".png"), vga))) {
     Stop();
   }
 }
@@ -194,10 +200,9 @@ bool SnapshotWriter::Finish() {
   // only those the earlier run noted go.
   std::string noted;
   for (int number = 1; number <= sequence_; ++number) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%04d", number);
-    noted += std::string(name) + ".json\n";
-    if (pictures_) noted += std::string(name) + ".png\n";
+    const std::string name = SnapshotName(number);
+    noted += name + ".json\n";
+    if (pictures_) noted += name + ".png\n";
   }
   for (const std::string& name : earlier_) {
     bool picture = false;

@@ -4,12 +4,36 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace host::terminal {
 namespace {
 
+// Sets an environment variable for one scope and puts back what it was.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* was = std::getenv(name)) was_ = was;
+    ::setenv(name, value, 1);
+  }
+  ~ScopedVariable() {
+    if (was_) {
+      ::setenv(name_, was_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> was_;
+};
+
 TEST(TerminalInfoTest, TheCursorShapeGoesBackToTheTerminalsDefault) {
-  ::setenv("TERM", "xterm-256color", 1);
+  const ScopedVariable term("TERM", "xterm-256color");
   const TerminalInfo info = QueryTerminalInfo(1);
   ASSERT_TRUE(info.known);
   EXPECT_EQ(info.cursor_block, "\x1b[1 q");
@@ -18,10 +42,8 @@ TEST(TerminalInfoTest, TheCursorShapeGoesBackToTheTerminalsDefault) {
 }
 
 TEST(TerminalInfoTest, TheLineDrawingSetIsReadOnlyOutsideUtf8) {
-  ::setenv("TERM", "xterm-256color", 1);
-  const char* saved = std::getenv("LC_ALL");
-  const std::string before = saved ? saved : "";
-  ::setenv("LC_ALL", "C", 1);
+  const ScopedVariable term("TERM", "xterm-256color");
+  const ScopedVariable locale("LC_ALL", "C");
   TerminalInfo info = QueryTerminalInfo(1);
   EXPECT_EQ(info.codeset, "ANSI_X3.4-1968");
   EXPECT_EQ(info.enter_acs, "\x1b(0");
@@ -31,19 +53,12 @@ TEST(TerminalInfoTest, TheLineDrawingSetIsReadOnlyOutsideUtf8) {
   info = QueryTerminalInfo(1);
   EXPECT_EQ(info.codeset, "UTF-8");
   EXPECT_TRUE(info.enter_acs.empty());
-  if (saved) {
-    ::setenv("LC_ALL", before.c_str(), 1);
-  } else {
-    ::unsetenv("LC_ALL");
-  }
 }
 
 // Where smacs is SO the line-drawing set is G1, which enacs sets up first;
 // xterm's smacs designates G0 itself and has no enacs.
 TEST(TerminalInfoTest, TheLineDrawingSetIsSetUpWhereTheTerminalNeedsIt) {
-  const char* saved = std::getenv("LC_ALL");
-  const std::string before = saved ? saved : "";
-  ::setenv("LC_ALL", "C", 1);
+  const ScopedVariable locale("LC_ALL", "C");
   const struct {
     const char* term;
     const char* enable;
@@ -54,16 +69,12 @@ TEST(TerminalInfoTest, TheLineDrawingSetIsSetUpWhereTheTerminalNeedsIt) {
       {"vt100", "\x1b(B\x1b)0", "\x0e"},
       {"xterm-256color", "", "\x1b(0"},
   };
+  const ScopedVariable term("TERM", "");
   for (const auto& c : cases) {
     ::setenv("TERM", c.term, 1);
     const TerminalInfo info = QueryTerminalInfo(1);
     EXPECT_EQ(info.enable_acs, c.enable) << c.term;
     EXPECT_EQ(info.enter_acs, c.enter) << c.term;
-  }
-  if (saved) {
-    ::setenv("LC_ALL", before.c_str(), 1);
-  } else {
-    ::unsetenv("LC_ALL");
   }
 }
 
