@@ -12,7 +12,8 @@ namespace magtool {
 
 namespace {
 
-// 1 when an issue could not be read (it is on the shelf, marked).
+// 1 when an issue could not be read (it is on the shelf, marked), or its
+// page lacks a file magview reads.
 int RunExportSite(const std::vector<std::string>& arguments) {
   if (arguments.size() < 2) throw Error("export site: name the issues, then the site's folder");
   const std::vector<std::string> named(arguments.begin(), arguments.end() - 1);
@@ -27,8 +28,15 @@ int RunExportSite(const std::vector<std::string>& arguments) {
   for (const SiteIssue& issue : r.issues) {
     for (const std::string& left : issue.not_packed)
       Note(issue.dir + ": not in the site: res2/" + platform::PrintableText(left));
+    for (const std::string& left : issue.refused)
+      Note(issue.dir + ": not in the site: res2/" + platform::PrintableText(left));
+    if (!issue.complete) {
+      Note(issue.dir + ": the site lacks files that magview reads: it would run otherwise");
+      status = 1;
+    }
     if (!issue.error.empty()) {
-      Note(issue.source.string() + ": the reader cannot read it (on the shelf, marked): " +
+      Note(platform::PrintableText(issue.source.string()) +
+           ": the reader cannot read it (on the shelf, marked): " +
            platform::PrintableText(issue.error));
       status = 1;
     } else {
@@ -56,7 +64,7 @@ void AddExportSiteCommand(Command& exporter, int& status) {
       "Open OUT/index.html in a browser (from disk or any web server). A folder that holds issue "
       "folders stands for them, ordered by the number in their names. An issue the reader cannot "
       "read stays on the shelf, marked with the reader's error; the site is written and the exit "
-      "status is 1.");
+      "status is 1, as it is when an issue's page lacks a file magview reads.");
   site.Run([arguments, &status] { status = RunExportSite(*arguments); });
 }
 

@@ -170,6 +170,15 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
   ExportResult result;
   result.articles = contents.count;
   say("writing the site");
+  folder.Write("issue-data.js", IssueDataScript(issue, contents, result));
+  WriteSite(folder, IssueAsText(contents, walk, result));
+  folder.Commit();
+  return result;
+}
+
+// The parts `export site` (export_site.cpp) shares.
+std::string IssueDataScript(const fs::path& issue, const IssueContents& contents,
+                            ExportResult& result) {
   IssueData data = PackIssueData(issue);
   result.data_files = data.files;
   result.not_packed = std::move(data.skipped);
@@ -177,19 +186,6 @@ ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const Export
     result.refused.push_back(file.path + ": " + file.why);
     if (file.readable || StopsOn(contents, file.path)) result.complete = false;
   }
-  folder.Write("issue-data.js", data.script);
-  WriteSite(folder, IssueAsText(contents, walk, result));
-  folder.Commit();
-  return result;
-}
-
-// The parts `export site` (export_site.cpp) shares.
-std::string IssueDataScript(const fs::path& issue, ExportResult& result) {
-  IssueData data = PackIssueData(issue);
-  result.data_files = data.files;
-  result.not_packed = std::move(data.skipped);
-  for (const RefusedFile& file : data.refused)
-    result.refused.push_back(file.path + ": " + file.why);
   return data.script;
 }
 

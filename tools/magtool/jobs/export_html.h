@@ -41,9 +41,12 @@ bool HaveWebEdition();
 ExportResult ExportHtml(const fs::path& issue, const fs::path& out, const ExportOptions& options);
 
 // What `export site` shares with this export: the issue's res2/ as
-// issue-data.js, the reader's page with the issue's text in it (counting the
-// pages in `result`), HTML escaping, a file of the built-in web edition.
-std::string IssueDataScript(const fs::path& issue, ExportResult& result);
+// issue-data.js (the files left out in `result`, and whether the page still
+// runs as magview does), the reader's page with the issue's text in it
+// (counting the pages in `result`), HTML escaping, a file of the built-in web
+// edition.
+std::string IssueDataScript(const fs::path& issue, const IssueContents& contents,
+                            ExportResult& result);
 std::string IssuePage(const IssueContents& contents, const WalkScreens& walk, ExportResult& result);
 std::string EscapeHtml(std::string_view text);
 // `text` with `marker` replaced by `by`; throws when the built-in page lacks it.

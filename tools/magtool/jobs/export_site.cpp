@@ -154,12 +154,14 @@ std::optional<IssueText> AddIssue(OutputFolder& folder, SiteIssue& issue) {
     const std::string page = IssuePage(contents, walk, counted);
     folder.Write(issue.dir + "/index.html",
                  SiteIssuePage(page, issue, PagesScript(contents, walk)));
-    folder.Write(issue.dir + "/issue-data.js", IssueDataScript(issue.source, counted));
+    folder.Write(issue.dir + "/issue-data.js", IssueDataScript(issue.source, contents, counted));
     if (std::optional<Bytes> cover = CoverPng(walk))
       folder.Write("covers/" + issue.dir + ".png", *cover);
     issue.articles = contents.count;
     issue.pages = counted.pages;
     issue.not_packed = counted.not_packed;
+    issue.refused = counted.refused;
+    issue.complete = counted.complete;
     return IssueTextOf(contents, walk);
   } catch (const ReaderStopped& e) {
     issue.error = e.line;
@@ -230,7 +232,10 @@ SiteResult ExportSite(const std::vector<fs::path>& issues, const fs::path& out,
   const std::vector<std::string> names = SiteFolderNames(issues);
   std::vector<std::optional<IssueText>> texts;
   for (std::size_t i = 0; i < issues.size(); ++i) {
-    SiteIssue issue{issues[i], names[i], IssueTitle(issues[i]), {}, 0, 0, {}};
+    SiteIssue issue;
+    issue.source = issues[i];
+    issue.dir = names[i];
+    issue.title = IssueTitle(issues[i]);
     say("reading " + issues[i].string());
     texts.push_back(AddIssue(folder, issue));
     result.issues.push_back(std::move(issue));

@@ -28,7 +28,8 @@ struct SiteIssue {
   std::string title;  // UTF-8
   std::string error;  // the reader's error line when it cannot read the issue
   int articles = 0, pages = 0;
-  std::vector<std::string> not_packed;
+  std::vector<std::string> not_packed, refused;
+  bool complete = true;  // false: the page lacks a file magview reads
 };
 
 struct SiteResult {

@@ -92,5 +92,26 @@ TEST(ExportSite, OneReaderForTheSiteAndAnUnreadableIssueMarked) {
   EXPECT_THROW(ExportSite({kSourceRoot / "examples" / "issue2"}, dir.path() / "roto", {}), Error);
 }
 
+// A file the reader opens that the site cannot carry (here an article, a
+// link out of the data folder) is named for its issue, which is marked as
+// not running as magview does.
+TEST(ExportSite, AnIssueLackingAFileTheReaderOpensIsSaid) {
+  if (!HaveWebEdition()) GTEST_SKIP() << "no web edition in this magtool";
+  testing::IssueCopy issue;
+  TempDir dir("magtool-site");
+  WriteBytes(dir.path() / "outside.txt", "secret");
+  fs::remove(issue.res2("EDITOR.TXT"));
+  fs::create_symlink(dir.path() / "outside.txt", issue.res2("EDITOR.TXT"));
+  const SiteResult r = ExportSite({issue.dir()}, dir.path() / "out", {});
+  ASSERT_EQ(r.issues.size(), 1u);
+  EXPECT_TRUE(r.issues[0].error.empty()) << r.issues[0].error;
+  EXPECT_EQ(r.issues[0].refused,
+            (std::vector<std::string>{"EDITOR.TXT: the reader cannot open it (path not found)"}));
+  EXPECT_FALSE(r.issues[0].complete);
+  EXPECT_TRUE(ExportSite({kSourceRoot / "examples" / "issue2"}, dir.path() / "out2", {})
+                  .issues[0]
+                  .complete);
+}
+
 }  // namespace
 }  // namespace magtool
